@@ -4,9 +4,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
-#include <system_error>
 
 #include "core/util/logging.h"
 #include "core/util/paths.h"
@@ -318,8 +316,8 @@ void save_language_preference(const std::string& code) {
 }  // namespace
 
 const std::vector<std::pair<std::string, std::string>>& Localization::supported_languages() {
-  static const std::vector<std::pair<std::string, std::string>> languages = {
-      {"en", "English"}, {"uk", "Українська"}};
+  static const std::vector<std::pair<std::string, std::string>> languages = {{"en", "English"},
+                                                                             {"uk", "Українська"}};
   return languages;
 }
 
