@@ -45,9 +45,8 @@ void StaticDiagram::add_move(int x, int y, StoneColor color, int move_number) {
   auto overlap = overlaps.find(point);
   if (overlap == overlaps.end()) {
     int first = stone->second.move_number;
-    const auto first_move = std::find_if(moves.begin(), moves.end(), [&](const NumberedMove& m) {
-      return m.x == x && m.y == y;
-    });
+    const auto first_move = std::find_if(
+        moves.begin(), moves.end(), [&](const NumberedMove& m) { return m.x == x && m.y == y; });
     if (first_move != moves.end()) {
       first = first_move->move_number;
     }
@@ -90,7 +89,7 @@ std::vector<DiagramMove> StaticDiagramRenderer::simple_sgf_parse(const std::stri
 }
 
 std::vector<StaticDiagram> StaticDiagramRenderer::generate_diagrams(const std::string& diagram_mode,
-                                                                   int moves_per_diagram) const {
+                                                                    int moves_per_diagram) const {
   std::vector<StaticDiagram> diagrams;
   const int total = total_moves;
   if (diagram_mode == "all") {
@@ -118,8 +117,7 @@ StaticDiagram StaticDiagramRenderer::_create_diagram(int start, int end) const {
   StaticDiagram diagram(start < total_moves ? start + 1 : start, end, board_size);
   diagram.all_moves.reserve(moves.size());
   for (std::size_t i = 0; i < moves.size(); ++i) {
-    diagram.all_moves.push_back(
-        {moves[i].x, moves[i].y, moves[i].color, static_cast<int>(i) + 1});
+    diagram.all_moves.push_back({moves[i].x, moves[i].y, moves[i].color, static_cast<int>(i) + 1});
   }
   for (int i = std::max(start, 0); i < end && i < total_moves; ++i) {
     const auto& move = moves[static_cast<std::size_t>(i)];

@@ -24,8 +24,7 @@ bool covers_move(const StaticDiagram& diagram, int move_number) {
 }  // namespace
 
 GameStudyController::GameStudyController(MoveCompletedCallback move_completed,
-                                         DiagramChangedCallback diagram_changed,
-                                         const Clock& clock)
+                                         DiagramChangedCallback diagram_changed, const Clock& clock)
     : on_move_completed(std::move(move_completed)),
       on_diagram_changed(std::move(diagram_changed)),
       move_start_time(clock.now()),

@@ -83,9 +83,8 @@ struct StudyLoadOptions {
 class GameStudyController {
  public:
   // (move number after the move, x, y, colour, attempts, seconds taken)
-  using MoveCompletedCallback =
-      std::function<void(int move_number, int x, int y, StoneColor color, int attempts,
-                         double time_taken)>;
+  using MoveCompletedCallback = std::function<void(int move_number, int x, int y, StoneColor color,
+                                                   int attempts, double time_taken)>;
   // (new diagram index, number of diagrams)
   using DiagramChangedCallback = std::function<void(int diagram_index, int total_diagrams)>;
 

@@ -76,8 +76,8 @@ HintRegion HintSystem::create_hint(int target_x, int target_y, int size) {
       const int m = (size - 1) / 2;
       const int ox = randint(-m, m);
       const int oy = randint(-m, m);
-      hint_region = HintRegion(std::clamp(x - ox, 0, last), std::clamp(y - oy, 0, last), size,
-                               board_size);
+      hint_region =
+          HintRegion(std::clamp(x - ox, 0, last), std::clamp(y - oy, 0, last), size, board_size);
     }
   }
   return *hint_region;

@@ -28,8 +28,7 @@ StudySession SpacedRepetitionSchedule::generate_session(
     if (game_number < 1 || repetition > repetitions_per_game || game_number > game_count) {
       continue;
     }
-    session.slots.push_back(
-        {game_ids[static_cast<std::size_t>(game_number - 1)], repetition, k});
+    session.slots.push_back({game_ids[static_cast<std::size_t>(game_number - 1)], repetition, k});
   }
   return session;
 }
@@ -96,8 +95,8 @@ std::string SRHintConfig::to_json() const {
     if (i > 0) {
       text += ", ";
     }
-    text += "[" + std::to_string(hints[i].first) + ", " + (hints[i].second ? "true" : "false") +
-            "]";
+    text +=
+        "[" + std::to_string(hints[i].first) + ", " + (hints[i].second ? "true" : "false") + "]";
   }
   return text + "]";
 }

@@ -37,7 +37,8 @@ class SpacedRepetitionSchedule {
   explicit SpacedRepetitionSchedule(int games_per_session = 5, int repetitions_per_game = 5);
 
   // The slots of session `session_number` over the game ids in list order.
-  StudySession generate_session(int session_number, const std::vector<std::int64_t>& game_ids) const;
+  StudySession generate_session(int session_number,
+                                const std::vector<std::int64_t>& game_ids) const;
 
   // Sessions 1 to count.
   std::vector<StudySession> generate_preview(int count,
