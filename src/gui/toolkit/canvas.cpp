@@ -48,15 +48,24 @@ using RectItem = CrispItem<QGraphicsRectItem>;
 // Fraction of the width and height left of and above the anchor point.
 QPointF anchor_fraction(Anchor anchor) {
   switch (anchor) {
-    case Anchor::N: return {0.5, 0.0};
-    case Anchor::NE: return {1.0, 0.0};
-    case Anchor::E: return {1.0, 0.5};
-    case Anchor::SE: return {1.0, 1.0};
-    case Anchor::S: return {0.5, 1.0};
-    case Anchor::SW: return {0.0, 1.0};
-    case Anchor::W: return {0.0, 0.5};
-    case Anchor::NW: return {0.0, 0.0};
-    case Anchor::Center: break;
+    case Anchor::N:
+      return {0.5, 0.0};
+    case Anchor::NE:
+      return {1.0, 0.0};
+    case Anchor::E:
+      return {1.0, 0.5};
+    case Anchor::SE:
+      return {1.0, 1.0};
+    case Anchor::S:
+      return {0.5, 1.0};
+    case Anchor::SW:
+      return {0.0, 1.0};
+    case Anchor::W:
+      return {0.0, 0.5};
+    case Anchor::NW:
+      return {0.0, 0.0};
+    case Anchor::Center:
+      break;
   }
   return {0.5, 0.5};
 }
@@ -94,10 +103,13 @@ QPen pen_for(const QString& color, double width) {
 std::size_t expected_coord_count(ItemType type) {
   switch (type) {
     case ItemType::Rectangle:
-    case ItemType::Oval: return 4;
+    case ItemType::Oval:
+      return 4;
     case ItemType::Text:
-    case ItemType::Window: return 2;
-    default: return 0;
+    case ItemType::Window:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -128,7 +140,7 @@ Canvas::Canvas(QWidget* parent, int width, int height) : QGraphicsView(parent) {
   setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   setMouseTracking(true);
   set_requested_size(width, height);
-  scene_->setSceneRect(0, 0, std::max(0, viewport()->width()), std::max(0, viewport()->height()));
+  scene_->setSceneRect(0, 0, this->width(), this->height());
 }
 
 Canvas::~Canvas() {
@@ -141,7 +153,12 @@ Canvas::~Canvas() {
 void Canvas::set_requested_size(int width, int height) {
   requested_width_ = std::max(0, width);
   requested_height_ = std::max(0, height);
-  if (requested_width_ > 0 && requested_height_ > 0) resize(requested_width_, requested_height_);
+  if (requested_width_ > 0 && requested_height_ > 0) {
+    resize(requested_width_, requested_height_);
+    // Without a frame or scroll bars the viewport is the whole widget; a hidden widget gets its
+    // resize event only when shown, so the scene follows the new size at once.
+    scene_->setSceneRect(0, 0, requested_width_, requested_height_);
+  }
   updateGeometry();
 }
 
@@ -167,7 +184,8 @@ QColor Canvas::parse_color(const QString& color) {
     }
   }
   // Tk follows X11 where it differs from the SVG colour names Qt knows.
-  if (name == QLatin1String("gray") || name == QLatin1String("grey")) return QColor(0xBE, 0xBE, 0xBE);
+  if (name == QLatin1String("gray") || name == QLatin1String("grey"))
+    return QColor(0xBE, 0xBE, 0xBE);
   if (name == QLatin1String("green")) return QColor(0x00, 0xFF, 0x00);
   if (name == QLatin1String("maroon")) return QColor(0xB0, 0x30, 0x60);
   if (name == QLatin1String("purple")) return QColor(0xA0, 0x20, 0xF0);
@@ -285,6 +303,9 @@ ItemId Canvas::create_window(double x, double y, QWidget* widget, const ItemOpti
 }
 
 ItemId Canvas::add_item(Item item) {
+  // Colours are checked before anything is stored, so a bad colour leaves the canvas unchanged.
+  if (!item.fill.isEmpty()) parse_color(item.fill);
+  if (!item.outline.isEmpty()) parse_color(item.outline);
   item.z = next_z_;
   next_z_ += 1.0;
   const ItemId id = next_id_++;
@@ -296,10 +317,18 @@ ItemId Canvas::add_item(Item item) {
 void Canvas::build_graphics(Item& item) {
   switch (item.type) {
     case ItemType::Line:
-    case ItemType::Polygon: item.graphics = new PathItem(); break;
-    case ItemType::Rectangle: item.graphics = new RectItem(); break;
-    case ItemType::Oval: item.graphics = new QGraphicsEllipseItem(); break;
-    case ItemType::Text: item.graphics = new QGraphicsSimpleTextItem(); break;
+    case ItemType::Polygon:
+      item.graphics = new PathItem();
+      break;
+    case ItemType::Rectangle:
+      item.graphics = new RectItem();
+      break;
+    case ItemType::Oval:
+      item.graphics = new QGraphicsEllipseItem();
+      break;
+    case ItemType::Text:
+      item.graphics = new QGraphicsSimpleTextItem();
+      break;
     case ItemType::Window:
       item.window->raise();
       item.window->setVisible(!item.hidden);
@@ -346,7 +375,8 @@ void Canvas::apply_style(Item& item) {
       text->setText(item.text);
       break;
     }
-    case ItemType::Window: break;
+    case ItemType::Window:
+      break;
   }
   if (item.graphics != nullptr) item.graphics->setVisible(!item.hidden);
 }
@@ -378,7 +408,9 @@ void Canvas::place(Item& item) {
       item.graphics->setPos(c[0] - f.x() * box.width(), c[1] - f.y() * box.height());
       break;
     }
-    case ItemType::Window: place_window(item); break;
+    case ItemType::Window:
+      place_window(item);
+      break;
   }
 }
 
@@ -631,8 +663,8 @@ void Canvas::mouseMoveEvent(QMouseEvent* event) {
 
 void Canvas::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
-  scene_->setSceneRect(0, 0, viewport()->width(), viewport()->height());
-  emit resized(viewport()->width(), viewport()->height());
+  scene_->setSceneRect(0, 0, width(), height());
+  emit resized(width(), height());
 }
 
 bool Canvas::eventFilter(QObject* watched, QEvent* event) {

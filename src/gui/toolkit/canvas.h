@@ -32,20 +32,20 @@ enum class Anchor { Center, N, NE, E, SE, S, SW, W, NW };
 struct ItemOptions {
   // Fill colour as a colour name or "#RRGGBB" text. Absent means the item type's default: black
   // for lines, polygons and text, no fill for rectangles and ovals. The empty text means no fill.
-  std::optional<QString> fill;
+  std::optional<QString> fill{};
   // Outline colour of rectangles, ovals and polygons. Absent means black for rectangles and ovals
   // and no outline for polygons; the empty text means no outline.
-  std::optional<QString> outline;
+  std::optional<QString> outline{};
   // Line width in pixels (lines, outlines).
   double width = 1.0;
   // Fill with a 50 per cent dot pattern instead of a solid colour (rectangles, ovals, polygons).
   bool stipple = false;
   // Font of a text item; absent means the application's default font.
-  std::optional<QFont> font;
+  std::optional<QFont> font{};
   // Anchor of a text or window item.
   Anchor anchor = Anchor::Center;
   // Tags of the item, in order; a tag may name any number of items.
-  QStringList tags;
+  QStringList tags{};
 };
 
 // A copy of everything the canvas knows about one item, for callers and tests that inspect items.
