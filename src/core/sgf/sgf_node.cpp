@@ -1,0 +1,164 @@
+#include "core/sgf/sgf_node.h"
+
+#include <stdexcept>
+
+namespace vemu {
+
+const SGFPropertyRecord* SGFNode::find(std::string_view key) const {
+  const SGFPropertyRecord* record = tree_->properties_.data() + first_property_;
+  for (std::uint32_t i = 0; i < property_count_; ++i, ++record) {
+    if (record->id == key) return record;
+  }
+  return nullptr;
+}
+
+std::optional<std::vector<std::string>> SGFNode::get_property(std::string_view key) const {
+  const SGFPropertyRecord* record = find(key);
+  if (record == nullptr) return std::nullopt;
+  std::vector<std::string> out;
+  out.reserve(record->value_count);
+  for (const std::string_view value : values(key)) out.emplace_back(value);
+  return out;
+}
+
+std::span<const std::string_view> SGFNode::values(std::string_view key) const {
+  const SGFPropertyRecord* record = find(key);
+  if (record == nullptr) return {};
+  return {tree_->values_.data() + record->first_value, record->value_count};
+}
+
+std::optional<std::string_view> SGFNode::first_value(std::string_view key) const {
+  const SGFPropertyRecord* record = find(key);
+  if (record == nullptr || record->value_count == 0) return std::nullopt;
+  return tree_->values_[record->first_value];
+}
+
+std::vector<std::string_view> SGFNode::property_ids() const {
+  std::vector<std::string_view> ids;
+  ids.reserve(property_count_);
+  for (std::uint32_t i = 0; i < property_count_; ++i) {
+    ids.push_back(tree_->properties_[first_property_ + i].id);
+  }
+  return ids;
+}
+
+void SGFNode::set_property(std::string_view key, const std::vector<std::string>& values) {
+  const std::string_view id = tree_->store(std::string(key));
+  const auto first = static_cast<std::uint32_t>(tree_->values_.size());
+  for (const std::string& value : values) tree_->values_.push_back(tree_->store(value));
+  tree_->put_property(*this, id, first, static_cast<std::uint32_t>(values.size()));
+}
+
+std::vector<SGFNode*> SGFNode::children() const {
+  std::vector<SGFNode*> out;
+  out.reserve(child_count_);
+  for (SGFNode* child = first_child_; child != nullptr; child = child->next_sibling_) {
+    out.push_back(child);
+  }
+  return out;
+}
+
+void SGFNode::add_child(SGFNode& child) {
+  if (child.tree_ != tree_) throw std::invalid_argument("SGF node belongs to another tree");
+  if (child.parent_ != nullptr || &child == this) {
+    throw std::invalid_argument("SGF node already has a parent");
+  }
+  child.parent_ = this;
+  if (last_child_ == nullptr) {
+    first_child_ = &child;
+  } else {
+    last_child_->next_sibling_ = &child;
+  }
+  last_child_ = &child;
+  ++child_count_;
+}
+
+SGFNode& SGFTree::create_node() {
+  nodes_.push_back(SGFNode(*this));
+  SGFNode& node = nodes_.back();
+  node.first_property_ = static_cast<std::uint32_t>(properties_.size());
+  return node;
+}
+
+std::string_view SGFTree::store(std::string text) {
+  texts_.push_back(std::move(text));
+  return texts_.back();
+}
+
+void SGFTree::put_property(SGFNode& node, std::string_view id, std::uint32_t first,
+                           std::uint32_t count) {
+  for (std::uint32_t i = 0; i < node.property_count_; ++i) {
+    SGFPropertyRecord& record = properties_[node.first_property_ + i];
+    if (record.id == id) {
+      record.first_value = first;
+      record.value_count = count;
+      return;
+    }
+  }
+  // The node's records must stay contiguous: move them to the end when others follow them.
+  if (node.first_property_ + node.property_count_ != properties_.size()) {
+    const auto moved_to = static_cast<std::uint32_t>(properties_.size());
+    for (std::uint32_t i = 0; i < node.property_count_; ++i) {
+      properties_.push_back(properties_[node.first_property_ + i]);
+    }
+    node.first_property_ = moved_to;
+  }
+  properties_.push_back(SGFPropertyRecord{id, first, count});
+  ++node.property_count_;
+}
+
+void SGFTree::parse_properties(SGFNode& node, std::string_view text) {
+  const char* s = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (s[i] < 'A' || s[i] > 'Z') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < n && s[j] >= 'A' && s[j] <= 'Z') ++j;
+    if (j >= n || s[j] != '[') {
+      i = j;
+      continue;
+    }
+    const auto first = static_cast<std::uint32_t>(values_.size());
+    std::uint32_t count = 0;
+    std::size_t k = j;
+    while (k < n && s[k] == '[') {
+      const std::size_t start = k + 1;
+      std::size_t end = start;
+      bool escaped = false;
+      while (end < n && s[end] != ']') {
+        if (s[end] == '\\') {
+          escaped = true;
+          end += 2;
+        } else {
+          ++end;
+        }
+      }
+      if (end >= n) break;  // an unterminated value is not a value
+      if (escaped) {
+        std::string decoded;
+        decoded.reserve(end - start);
+        for (std::size_t p = start; p < end; ++p) {
+          if (s[p] == '\\') ++p;
+          decoded.push_back(s[p]);
+        }
+        values_.push_back(store(std::move(decoded)));
+      } else {
+        values_.emplace_back(s + start, end - start);
+      }
+      ++count;
+      k = end + 1;
+    }
+    if (count == 0) {
+      i = j + 1;
+      continue;
+    }
+    put_property(node, std::string_view(s + i, j - i), first, count);
+    i = k;
+  }
+}
+
+}  // namespace vemu

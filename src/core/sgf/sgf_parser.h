@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/sgf/sgf_node.h"
+
+namespace vemu {
+
+// A move of a line: colour "B" or "W", the first value of the move property (normally two
+// lower-case letters, column first, "a" = 0; the empty text or "tt" for a pass) and its 1-based
+// position within its own line.
+struct SGFMove {
+  std::string color;
+  std::string point;
+  int number = 0;
+
+  bool operator==(const SGFMove&) const = default;
+};
+
+// A comment: the number of moves of its line up to and including its node, and the text.
+struct SGFComment {
+  int move_number = 0;
+  std::string text;
+
+  bool operator==(const SGFComment&) const = default;
+};
+
+// A side line: its 1-based number, its start move (always 0) and its moves numbered from 1.
+struct SGFVariation {
+  int number = 0;
+  int start_move = 0;
+  std::vector<SGFMove> moves;
+
+  bool operator==(const SGFVariation&) const = default;
+};
+
+// A mark: "TR", "SQ", "CR", "MA" or "LB", its two-letter points and, for "LB", the label.
+struct SGFMark {
+  std::string type;
+  std::vector<std::string> points;
+  std::optional<std::string> label;
+
+  bool operator==(const SGFMark&) const = default;
+};
+
+// The setup stones found by the header scan, as two-letter points.
+struct SGFSetupStones {
+  std::vector<std::string> black;  // "B"
+  std::vector<std::string> white;  // "W"
+
+  bool operator==(const SGFSetupStones&) const = default;
+};
+
+// The result of SGFParser::parse.
+struct SGFSummary {
+  int size = 19;
+  SGFSetupStones stones;
+  std::vector<SGFMark> marks;
+  std::vector<SGFMove> moves;  // the main line
+  std::vector<SGFVariation> variations;
+  std::vector<SGFComment> comments;
+  // The root node; it keeps its whole tree alive. Null for empty text.
+  std::shared_ptr<SGFNode> root;
+};
+
+// The comment localizer: receives the raw text of a node's comment and the parser's language
+// code and returns the text to show (get_comment_with_fallback).
+using CommentLocalizer =
+    std::function<std::string(const std::string& comment_text, const std::string& language)>;
+
+// The tolerant reader of SGF game records and diagrams. It never rejects a record and never
+// throws on malformed text: it skips what it does not understand and, when the text is not a
+// game tree, reads the nodes as one straight line. Any input is read in time linear in its
+// length, without recursion, whatever its nesting depth.
+class SGFParser {
+ public:
+  explicit SGFParser(std::string language = "en", CommentLocalizer localizer = {});
+
+  // The language code handed to the comment localizer.
+  std::string language;
+  // The optional comment localizer; when empty, comments are kept raw.
+  CommentLocalizer get_comment_with_fallback;
+
+  // The summary of an SGF text: header scans (size, setup stones, marks) over the whole text,
+  // then the first game tree (or the fallback line) and its main line, side lines and comments.
+  SGFSummary parse(std::string_view sgf_text) const;
+
+  // The main line when `variation_num` is 0 or the record has no side lines; otherwise side line
+  // number `variation_num` (1-based); an empty list when there is no such side line.
+  std::vector<SGFMove> get_variation_moves(std::string_view sgf_text, int variation_num = 0) const;
+
+  // The root of the tree read from `sgf_text` (tree reader, or fallback reader when the text is
+  // not a game tree); null when nothing can be read.
+  static std::shared_ptr<SGFNode> read_tree(std::string_view sgf_text);
+
+ private:
+  void extract_lines(const SGFNode& root, SGFSummary& summary) const;
+};
+
+}  // namespace vemu
