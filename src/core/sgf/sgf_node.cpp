@@ -1,6 +1,7 @@
 #include "core/sgf/sgf_node.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace vemu {
 
@@ -108,6 +109,34 @@ void SGFTree::put_property(SGFNode& node, std::string_view id, std::uint32_t fir
 }
 
 void SGFTree::parse_properties(SGFNode& node, std::string_view text) {
+  // Identifiers already read in this node, by position among its records; built only for
+  // nodes with many properties, so a node of thousands of identifiers stays linear.
+  constexpr std::uint32_t kIndexFrom = 8;
+  std::unordered_map<std::string_view, std::uint32_t> index;
+  const auto add = [&](std::string_view id, std::uint32_t first, std::uint32_t count) {
+    if (node.property_count_ < kIndexFrom) {
+      put_property(node, id, first, count);
+      return;
+    }
+    if (index.empty()) {
+      for (std::uint32_t k = 0; k < node.property_count_; ++k) {
+        index.emplace(properties_[node.first_property_ + k].id, k);
+      }
+    }
+    const auto [found, inserted] = index.emplace(id, node.property_count_);
+    if (!inserted) {
+      SGFPropertyRecord& record = properties_[node.first_property_ + found->second];
+      record.first_value = first;
+      record.value_count = count;
+      return;
+    }
+    if (node.first_property_ + node.property_count_ == properties_.size()) {
+      properties_.push_back(SGFPropertyRecord{id, first, count});
+      ++node.property_count_;
+    } else {
+      put_property(node, id, first, count);
+    }
+  };
   const char* s = text.data();
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -137,7 +166,12 @@ void SGFTree::parse_properties(SGFNode& node, std::string_view text) {
           ++end;
         }
       }
-      if (end >= n) break;  // an unterminated value is not a value
+      if (end >= n) {
+        // An unterminated value is not a value, and no later value can be terminated either:
+        // every later "[" is scanned from the same escape state, so parsing ends here.
+        if (count > 0) add(std::string_view(s + i, j - i), first, count);
+        return;
+      }
       if (escaped) {
         std::string decoded;
         decoded.reserve(end - start);
@@ -156,7 +190,7 @@ void SGFTree::parse_properties(SGFNode& node, std::string_view text) {
       i = j + 1;
       continue;
     }
-    put_property(node, std::string_view(s + i, j - i), first, count);
+    add(std::string_view(s + i, j - i), first, count);
     i = k;
   }
 }
