@@ -1,0 +1,450 @@
+#include "storage/joseki/vemu_joseki_tree.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/joseki/zobrist_hasher.h"
+#include "core/util/logging.h"
+#include "core/util/paths.h"
+
+namespace vemu {
+
+namespace {
+
+spdlog::logger& logger() { return log("vemu_joseki_tree"); }
+
+std::optional<VemuJosekiTree::MoveId> id_of(const Row& row, std::string_view column) {
+  return row.get_int(column);
+}
+
+void bind_optional(SQLite::Statement& statement, int index,
+                   const std::optional<std::string>& value) {
+  if (value) {
+    statement.bind(index, *value);
+  } else {
+    statement.bind(index);
+  }
+}
+
+void bind_optional(SQLite::Statement& statement, int index,
+                   std::optional<VemuJosekiTree::MoveId> value) {
+  if (value) {
+    statement.bind(index, *value);
+  } else {
+    statement.bind(index);
+  }
+}
+
+}  // namespace
+
+VemuJosekiTree::WriteScope::WriteScope(SQLite::Database& db) : db_(db) {
+  db_.exec("SAVEPOINT joseki_write");
+}
+
+VemuJosekiTree::WriteScope::~WriteScope() {
+  if (done_) return;
+  try {
+    db_.exec("ROLLBACK TO joseki_write");
+    db_.exec("RELEASE joseki_write");
+  } catch (const std::exception& e) {
+    logger().error("Rollback failed: {}", e.what());
+  }
+}
+
+void VemuJosekiTree::WriteScope::commit() {
+  db_.exec("RELEASE joseki_write");
+  done_ = true;
+}
+
+VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, const Clock& clock)
+    : db_path_(db_path ? std::move(*db_path) : default_db_path()), clock_(clock) {
+  try {
+    db_ = std::make_unique<SQLite::Database>(db_path_.string(),
+                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db_->setBusyTimeout(5000);
+  } catch (const std::exception& e) {
+    logger().error("Failed to connect to database: {}", e.what());
+    throw;
+  }
+  ensure_schema();
+  logger().info("VemuJoseki Tree initialized: {}", db_path_.string());
+}
+
+VemuJosekiTree::~VemuJosekiTree() { close(); }
+
+void VemuJosekiTree::close() { db_.reset(); }
+
+SQLite::Database& VemuJosekiTree::db() {
+  if (!db_) throw std::logic_error("The joseki database is closed");
+  return *db_;
+}
+
+std::filesystem::path VemuJosekiTree::default_db_path() {
+  const auto shipped = paths::resources_dir() / ".vemu" / "vemu_joseki_v2.db";
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(shipped, ec)) return shipped;
+  const auto folder = paths::data_dir();
+  std::filesystem::create_directories(folder, ec);
+  return folder / "vemu_joseki_v2.db";
+}
+
+std::filesystem::path VemuJosekiTree::schema_path() {
+  return paths::resources_dir() / "vemu_study" / "db" / "vemu_joseki_schema.sql";
+}
+
+void VemuJosekiTree::ensure_schema() {
+  const auto script_path = schema_path();
+  std::ifstream in(script_path, std::ios::binary);
+  if (!in) {
+    logger().warn("Schema file not found: {}", script_path.string());
+    return;
+  }
+  std::stringstream script;
+  script << in.rdbuf();
+  try {
+    SQLite::Transaction transaction(db());
+    db().exec(script.str());
+    transaction.commit();
+  } catch (const std::exception& e) {
+    logger().error("Failed to initialize schema: {}", e.what());
+    throw;
+  }
+}
+
+// --- Reading moves ---
+
+std::optional<Row> VemuJosekiTree::get_move(MoveId move_id) {
+  SQLite::Statement query(db(), "SELECT * FROM joseki_moves WHERE move_id = ?");
+  query.bind(1, move_id);
+  if (!query.executeStep()) return std::nullopt;
+  return read_row(query);
+}
+
+std::vector<Row> VemuJosekiTree::get_children(std::optional<MoveId> parent_id) {
+  std::vector<Row> children;
+  if (!parent_id) {
+    SQLite::Statement query(db(),
+                            "SELECT * FROM joseki_moves WHERE parent_id IS NULL ORDER BY move_id");
+    while (query.executeStep()) children.push_back(read_row(query));
+    return children;
+  }
+  const auto parent = get_move(*parent_id);
+  if (!parent) return children;
+  std::set<MoveId> seen;
+  std::optional<MoveId> next = id_of(*parent, "first_child_id");
+  while (next && seen.insert(*next).second) {
+    auto row = get_move(*next);
+    if (!row) break;
+    next = id_of(*row, "next_sibling_id");
+    children.push_back(std::move(*row));
+  }
+  return children;
+}
+
+std::vector<Row> VemuJosekiTree::get_siblings(MoveId move_id) {
+  const auto move = get_move(move_id);
+  if (!move) return {};
+  return get_children(id_of(*move, "parent_id"));
+}
+
+std::vector<Row> VemuJosekiTree::get_path_to_root(MoveId move_id) {
+  std::vector<Row> path;
+  std::set<MoveId> seen;
+  std::optional<MoveId> current = move_id;
+  while (current && seen.insert(*current).second) {
+    auto row = get_move(*current);
+    if (!row) break;
+    current = id_of(*row, "parent_id");
+    path.push_back(std::move(*row));
+  }
+  return path;
+}
+
+std::vector<std::pair<int, int>> VemuJosekiTree::get_move_sequence(MoveId move_id) {
+  const auto path = get_path_to_root(move_id);
+  std::vector<std::pair<int, int>> sequence;
+  sequence.reserve(path.size());
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    sequence.emplace_back(static_cast<int>(it->int_or("x", 0)),
+                          static_cast<int>(it->int_or("y", 0)));
+  }
+  return sequence;
+}
+
+std::string VemuJosekiTree::get_move_color(MoveId move_id) {
+  const auto depth = static_cast<long>(get_path_to_root(move_id).size()) - 1;
+  return depth % 2 == 0 ? "B" : "W";
+}
+
+bool VemuJosekiTree::is_tenuki(MoveId move_id) {
+  const auto move = get_move(move_id);
+  return move && move->int_or("x", -1) == 0 && move->int_or("y", -1) == 0;
+}
+
+std::optional<VemuJosekiTree::MoveId> VemuJosekiTree::find_child_at_position(
+    std::optional<MoveId> parent_id, int x, int y) {
+  if (!parent_id) {
+    SQLite::Statement query(db(),
+                            "SELECT move_id FROM joseki_moves WHERE parent_id IS NULL AND x = ? "
+                            "AND y = ? ORDER BY move_id LIMIT 1");
+    query.bind(1, x);
+    query.bind(2, y);
+    if (!query.executeStep()) return std::nullopt;
+    return query.getColumn(0).getInt64();
+  }
+  for (const Row& child : get_children(parent_id)) {
+    if (child.int_or("x", -1) == x && child.int_or("y", -1) == y) return id_of(child, "move_id");
+  }
+  return std::nullopt;
+}
+
+std::optional<Row> VemuJosekiTree::get_position_by_moves(const std::vector<JosekiMove>& moves) {
+  if (moves.empty()) return std::nullopt;
+  std::optional<MoveId> current;
+  for (const JosekiMove& move : moves) {
+    current = find_child_at_position(current, move.x, move.y);
+    if (!current) return std::nullopt;
+  }
+  return get_move(*current);
+}
+
+std::int64_t VemuJosekiTree::get_total_moves() {
+  return db().execAndGet("SELECT COUNT(*) FROM joseki_moves").getInt64();
+}
+
+// --- Writing moves ---
+
+std::string VemuJosekiTree::position_hash_after(std::optional<MoveId> parent_id, int x, int y) {
+  std::vector<ZobristHasher::Move> moves;
+  if (parent_id) {
+    const auto path = get_path_to_root(*parent_id);
+    if (path.empty()) {
+      throw std::invalid_argument("Parent move not found: " + std::to_string(*parent_id));
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      const int color = moves.size() % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE;
+      moves.push_back(
+          {static_cast<int>(it->int_or("x", 0)), static_cast<int>(it->int_or("y", 0)), color});
+    }
+  }
+  const int color = moves.size() % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE;
+  moves.push_back({x, y, color});
+  return compute_position_hash(moves);
+}
+
+VemuJosekiTree::MoveId VemuJosekiTree::insert_move(int x, int y, std::optional<MoveId> parent_id,
+                                                   const std::string& move_quality,
+                                                   const std::string& position_eval,
+                                                   const std::optional<std::string>& comment_key) {
+  const std::string hash = position_hash_after(parent_id, x, y);
+  SQLite::Statement insert(
+      db(),
+      "INSERT INTO joseki_moves (x, y, parent_id, move_quality, "
+      "position_eval, comment_key, position_hash) VALUES (?, ?, ?, ?, ?, ?, ?)");
+  insert.bind(1, x);
+  insert.bind(2, y);
+  bind_optional(insert, 3, parent_id);
+  insert.bind(4, move_quality);
+  insert.bind(5, position_eval);
+  bind_optional(insert, 6, comment_key);
+  insert.bind(7, hash);
+  insert.exec();
+  return db().getLastInsertRowid();
+}
+
+VemuJosekiTree::MoveId VemuJosekiTree::add_child(std::optional<MoveId> parent_id, int x, int y,
+                                                 const std::string& move_quality,
+                                                 const std::string& position_eval,
+                                                 const std::optional<std::string>& comment_key,
+                                                 const std::string& insert_position) {
+  if (insert_position != "start" && insert_position != "end" && insert_position != "auto") {
+    throw std::invalid_argument("Unknown insert position: " + insert_position);
+  }
+  WriteScope scope(db());
+  const MoveId new_id = insert_move(x, y, parent_id, move_quality, position_eval, comment_key);
+  if (parent_id) {
+    const auto parent = get_move(*parent_id);
+    const auto first_child = parent ? id_of(*parent, "first_child_id") : std::nullopt;
+    if (!first_child) {
+      SQLite::Statement link(db(), "UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?");
+      link.bind(1, new_id);
+      link.bind(2, *parent_id);
+      link.exec();
+    } else if (insert_position == "start") {
+      SQLite::Statement chain(db(),
+                              "UPDATE joseki_moves SET next_sibling_id = ? WHERE move_id = ?");
+      chain.bind(1, *first_child);
+      chain.bind(2, new_id);
+      chain.exec();
+      SQLite::Statement link(db(), "UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?");
+      link.bind(1, new_id);
+      link.bind(2, *parent_id);
+      link.exec();
+    } else {
+      // The chain ends at its last reachable row; a first-child link to a missing row is
+      // replaced so that the new move stays reachable.
+      const auto chain = get_children(parent_id);
+      SQLite::Statement link(
+          db(), chain.empty() ? "UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?"
+                              : "UPDATE joseki_moves SET next_sibling_id = ? WHERE move_id = ?");
+      link.bind(1, new_id);
+      link.bind(2, chain.empty() ? *parent_id : chain.back().int_or("move_id", *first_child));
+      link.exec();
+    }
+  }
+  scope.commit();
+  return new_id;
+}
+
+VemuJosekiTree::MoveId VemuJosekiTree::add_move(std::optional<MoveId> parent_id,
+                                                const std::string& /*color*/, int x, int y) {
+  return add_child(parent_id, x, y, parent_id ? "norm" : "joseki", "even");
+}
+
+void VemuJosekiTree::update_move(MoveId move_id, const MoveUpdate& update) {
+  std::vector<std::string> assignments;
+  if (update.move_quality) assignments.emplace_back("move_quality = ?");
+  if (update.position_eval) assignments.emplace_back("position_eval = ?");
+  if (update.comment_key) assignments.emplace_back("comment_key = ?");
+  if (update.possible_tenuki) assignments.emplace_back("possible_tenuki = ?");
+  if (update.shicho_breaker) assignments.emplace_back("shicho_breaker = ?");
+  if (assignments.empty()) return;
+  std::string sql = "UPDATE joseki_moves SET ";
+  for (std::size_t i = 0; i < assignments.size(); ++i) {
+    if (i > 0) sql += ", ";
+    sql += assignments[i];
+  }
+  sql += " WHERE move_id = ?";
+  SQLite::Statement statement(db(), sql);
+  int index = 1;
+  if (update.move_quality) statement.bind(index++, *update.move_quality);
+  if (update.position_eval) statement.bind(index++, *update.position_eval);
+  if (update.comment_key) statement.bind(index++, *update.comment_key);
+  if (update.possible_tenuki) statement.bind(index++, *update.possible_tenuki ? 1 : 0);
+  if (update.shicho_breaker) statement.bind(index++, *update.shicho_breaker ? 1 : 0);
+  statement.bind(index, move_id);
+  statement.exec();
+}
+
+void VemuJosekiTree::update_move_coordinates(MoveId move_id, int new_x, int new_y) {
+  const auto move = get_move(move_id);
+  if (!move) throw std::invalid_argument("Move not found: " + std::to_string(move_id));
+
+  // The path from the root to the parent, then every descendant hashed from its own path.
+  std::vector<ZobristHasher::Move> prefix;
+  if (const auto parent = id_of(*move, "parent_id")) {
+    const auto path = get_path_to_root(*parent);
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      prefix.push_back({static_cast<int>(it->int_or("x", 0)), static_cast<int>(it->int_or("y", 0)),
+                        ZobristHasher::BLACK});
+    }
+  }
+  const auto color_at = [](std::size_t depth) {
+    return depth % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE;
+  };
+  for (std::size_t i = 0; i < prefix.size(); ++i) prefix[i].color = color_at(i);
+
+  struct Pending {
+    MoveId id;
+    std::vector<ZobristHasher::Move> path;
+  };
+  std::vector<std::pair<MoveId, std::string>> hashes;
+  std::set<MoveId> seen{move_id};
+  prefix.push_back({new_x, new_y, color_at(prefix.size())});
+  std::vector<Pending> pending{{move_id, prefix}};
+  SQLite::Statement children(db(),
+                             "SELECT move_id, x, y FROM joseki_moves WHERE parent_id = ? "
+                             "ORDER BY move_id");
+  while (!pending.empty()) {
+    Pending current = std::move(pending.back());
+    pending.pop_back();
+    hashes.emplace_back(current.id, compute_position_hash(current.path));
+    children.reset();
+    children.bind(1, current.id);
+    while (children.executeStep()) {
+      const MoveId child = children.getColumn(0).getInt64();
+      if (!seen.insert(child).second) continue;
+      auto path = current.path;
+      path.push_back(
+          {children.getColumn(1).getInt(), children.getColumn(2).getInt(), color_at(path.size())});
+      pending.push_back({child, std::move(path)});
+    }
+  }
+
+  WriteScope scope(db());
+  SQLite::Statement move_point(db(), "UPDATE joseki_moves SET x = ?, y = ? WHERE move_id = ?");
+  move_point.bind(1, new_x);
+  move_point.bind(2, new_y);
+  move_point.bind(3, move_id);
+  move_point.exec();
+  SQLite::Statement rehash(db(), "UPDATE joseki_moves SET position_hash = ? WHERE move_id = ?");
+  for (const auto& [id, hash] : hashes) {
+    rehash.reset();
+    rehash.bind(1, hash);
+    rehash.bind(2, id);
+    rehash.exec();
+  }
+  scope.commit();
+}
+
+std::vector<VemuJosekiTree::MoveId> VemuJosekiTree::subtree_ids(MoveId move_id) {
+  // UNION (not UNION ALL) stops at rows seen before, so a damaged tree cannot loop.
+  SQLite::Statement query(db(),
+                          "WITH RECURSIVE subtree(id) AS (SELECT ? UNION SELECT m.move_id FROM "
+                          "joseki_moves m JOIN subtree s ON m.parent_id = s.id) "
+                          "SELECT id FROM subtree");
+  query.bind(1, move_id);
+  std::vector<MoveId> ids;
+  while (query.executeStep()) ids.push_back(query.getColumn(0).getInt64());
+  return ids;
+}
+
+void VemuJosekiTree::delete_move(MoveId move_id) {
+  const auto move = get_move(move_id);
+  if (!move) return;
+  WriteScope scope(db());
+  const auto next = id_of(*move, "next_sibling_id");
+  if (const auto parent_id = id_of(*move, "parent_id")) {
+    const auto parent = get_move(*parent_id);
+    if (parent && id_of(*parent, "first_child_id") == move_id) {
+      SQLite::Statement unlink(db(),
+                               "UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?");
+      bind_optional(unlink, 1, next);
+      unlink.bind(2, *parent_id);
+      unlink.exec();
+    } else {
+      SQLite::Statement unlink(
+          db(), "UPDATE joseki_moves SET next_sibling_id = ? WHERE next_sibling_id = ?");
+      bind_optional(unlink, 1, next);
+      unlink.bind(2, move_id);
+      unlink.exec();
+    }
+  }
+  static constexpr const char* kDeletes[] = {
+      "DELETE FROM joseki_statistics WHERE move_id = ?1",
+      "DELETE FROM joseki_sources WHERE move_id = ?1",
+      "DELETE FROM joseki_transpositions WHERE move_id = ?1 OR alternative_parent_id = ?1",
+      "DELETE FROM joseki_moves WHERE move_id = ?1",
+  };
+  const auto ids = subtree_ids(move_id);
+  for (const char* sql : kDeletes) {
+    SQLite::Statement statement(db(), sql);
+    for (const MoveId id : ids) {
+      statement.reset();
+      statement.bind(1, id);
+      statement.exec();
+    }
+  }
+  scope.commit();
+}
+
+std::unique_ptr<VemuJosekiTree> create_vemu_joseki_db(const std::filesystem::path& db_path) {
+  return std::make_unique<VemuJosekiTree>(db_path);
+}
+
+}  // namespace vemu
