@@ -10,6 +10,7 @@
 
 #include "command.h"
 #include "core/board/go_board.h"
+#include "core/dgr/dgr_converter.h"
 #include "core/sgf/sgf_parser.h"
 
 namespace {
@@ -92,7 +93,24 @@ int replay(const std::vector<std::string>& args) {
   return 0;
 }
 
+// Converts one DGR file, or every DGR file of a folder, to SGF beside it. The converter prints
+// what it writes and each failure; the exit status is 1 when any file failed.
+int dgr2sgf(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::cerr << "usage: vemu dgr2sgf FILE|FOLDER\n";
+    return 2;
+  }
+  if (std::filesystem::is_directory(args[0])) {
+    const vemu::DgrBatchResult result = vemu::batch_convert_dgr(
+        args[0], [](const std::string&, const std::string& text) { std::cout << text << "\n"; });
+    return result.failures.empty() ? 0 : 1;
+  }
+  vemu::dgr_to_sgf(args[0]);
+  return 0;
+}
+
 }  // namespace
 
+VEMU_REGISTER_COMMAND("dgr2sgf", "dgr2sgf FILE|FOLDER", dgr2sgf);
 VEMU_REGISTER_COMMAND("sgf-summary", "sgf-summary FILE", sgf_summary);
 VEMU_REGISTER_COMMAND("replay", "replay FILE", replay);
