@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libzip-dev libssl-dev
   libspdlog-dev libfmt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation fonts-noto-color-emoji fonts-dejavu-core
+  fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth imagemagick poppler-utils
 )
 

@@ -1,0 +1,26 @@
+#include "gui/shell/study_app.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "core/i18n/localization.h"
+#include "core/util/logging.h"
+#include "gui/shell/study_main_window.h"
+
+namespace vemu {
+
+int run_study_app(int argc, char** argv) {
+  // Reading the language first means the first window is built in the saved language.
+  log("study_app").info("Starting with language {}", Localization::get_language());
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  auto* root = new QWidget();
+  root->setObjectName("root");
+  root->hide();
+  auto* window = new StudyMainWindow(root, end_process_now);
+  end_process_when_destroyed(window, end_process_now);
+  window->show();
+  return QApplication::exec();
+}
+
+}  // namespace vemu

@@ -1,0 +1,167 @@
+#include "gui/shell/study_main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "core/i18n/localization.h"
+#include "core/util/logging.h"
+#include "gui/shell/fuseki_mode.h"
+#include "gui/shell/problems_mode.h"
+#include "gui/shell/shell_widgets.h"
+
+namespace vemu {
+
+namespace {
+
+spdlog::logger& window_log() { return log("study_main_window"); }
+
+}  // namespace
+
+void end_process_now(int status) {
+  QCoreApplication::quit();
+  spdlog::apply_all([](const std::shared_ptr<spdlog::logger>& logger) { logger->flush(); });
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+void end_process_when_destroyed(QWidget* window, ProcessExit exit_process) {
+  // The destroyed signal is the window's own, so the destruction of its children never fires it.
+  QObject::connect(window, &QObject::destroyed,
+                   [exit_process = std::move(exit_process)] { exit_process(0); });
+}
+
+StudyMainWindow::StudyMainWindow(QWidget* root, ProcessExit exit_process)
+    : QMainWindow(root), exit_process_(std::move(exit_process)) {
+  setObjectName("study_main_window");
+  setWindowTitle(shell::qs(vemu::tr("title")));
+  resize(850, 780);
+  setMinimumSize(800, 730);
+  main_frame_ = new QWidget(this);
+  main_frame_->setObjectName("main_frame");
+  setCentralWidget(main_frame_);
+  _show_mode_selector();
+}
+
+void StudyMainWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (close_handler_) {
+    close_handler_();
+  }
+}
+
+void StudyMainWindow::set_close_handler(std::function<void()> handler) {
+  close_handler_ = std::move(handler);
+}
+
+void StudyMainWindow::_show_mode_selector() {
+  current_mode_.reset();
+  mode_instance_ = nullptr;
+  resize(850, 780);
+  set_close_handler([this] { _on_closing(); });
+  try {
+    setMenuWidget(nullptr);
+  } catch (const std::exception& e) {
+    window_log().debug("Could not clear menu: {}", e.what());
+  }
+  shell::clear_frame(main_frame_);
+  _build_selector();
+}
+
+void StudyMainWindow::_toggle_language() {
+  const std::string code = Localization::get_language() == "en" ? "uk" : "en";
+  Localization::set_language(code);
+  setWindowTitle(shell::qs(vemu::tr("title")));
+  _show_mode_selector();
+  window_log().info("Language switched to: {} ({})", code, Localization::display_name(code));
+}
+
+void StudyMainWindow::_on_closing() {
+  try {
+    mode_instance_ = nullptr;
+    window_log().info("Closing Vemu Study window");
+    hide();
+    deleteLater();
+  } catch (const std::exception& e) {
+    window_log().error("Error during normal close: {}", e.what());
+  }
+  exit_process_(0);
+}
+
+QWidget* StudyMainWindow::_build_mode_frame(const std::string& back_text,
+                                            const std::string& title) {
+  shell::clear_frame(main_frame_);
+  auto* layout = new QVBoxLayout(main_frame_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* header = new QWidget(main_frame_);
+  header->setObjectName("mode_header");
+  auto* header_layout = new QHBoxLayout(header);
+  header_layout->setContentsMargins(10, 5, 10, 5);
+  header_layout->setSpacing(20);
+  QPushButton* back = shell::make_button(header, back_text, "back_button", 0, true);
+  connect(back, &QPushButton::clicked, this, [this] { _show_mode_selector(); });
+  header_layout->addWidget(back);
+  auto* title_label = new QLabel(shell::qs(title), header);
+  title_label->setObjectName("mode_title");
+  title_label->setFont(shell::named_font("Arial", 14, true));
+  header_layout->addWidget(title_label);
+  header_layout->addStretch(1);
+  layout->addWidget(header);
+
+  auto* container = new QWidget(main_frame_);
+  container->setObjectName("mode_container");
+  layout->addWidget(container, 1);
+  return container;
+}
+
+void StudyMainWindow::_show_unavailable(QWidget* container, const std::string& text) {
+  auto* layout = new QVBoxLayout(container);
+  auto* notice = new QLabel(shell::qs(text), container);
+  notice->setObjectName("mode_unavailable");
+  notice->setFont(shell::named_font("Arial", 12));
+  notice->setAlignment(Qt::AlignCenter);
+  notice->setStyleSheet("color: #7f8c8d;");
+  layout->addWidget(notice);
+}
+
+void StudyMainWindow::_load_games_mode() {
+  QWidget* container = _build_mode_frame("← Back to Mode Selection", "Professional Games Study");
+  _show_unavailable(container, "The games window is not available yet.");
+  window_log().info("Games mode is not available yet");
+}
+
+void StudyMainWindow::_load_joseki_mode() {
+  current_mode_ = "joseki";
+  resize(950, 720);
+  QWidget* container = _build_mode_frame("← Back to Mode Selection", "Joseki Study Mode");
+  _show_unavailable(container, "Joseki Study Mode is not available yet.");
+}
+
+void StudyMainWindow::_load_fuseki_mode() {
+  current_mode_ = "fuseki";
+  QWidget* container = _build_mode_frame("← Back to Mode Selection", "Fuseki Study Mode");
+  mode_instance_ = new FusekiMode(container, nlohmann::json::object());
+}
+
+void StudyMainWindow::_load_problems_mode() {
+  current_mode_ = "problems";
+  QWidget* container = _build_mode_frame("← Back to Mode Selection", "Problem Solving Mode");
+  mode_instance_ = new ProblemsMode(container, nlohmann::json::object());
+}
+
+void StudyMainWindow::_load_lessons_mode() {
+  current_mode_ = "lessons";
+  QWidget* container = _build_mode_frame("← Повернутися до вибору режиму", "📚 Режим уроків");
+  _show_unavailable(container, "Режим уроків ще недоступний.");
+}
+
+}  // namespace vemu

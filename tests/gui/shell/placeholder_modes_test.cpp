@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include "gui/shell/fuseki_mode.h"
+#include "gui/shell/problems_mode.h"
+#include "shell_fixture.h"
+
+namespace vemu::testing {
+namespace {
+
+// The buttons inside `parent` whose object names start with `prefix`.
+QList<QPushButton*> buttons_named(QWidget* parent, const QString& prefix) {
+  return parent->findChildren<QPushButton*>(QRegularExpression("^" + prefix));
+}
+
+QStringList texts_of(const QList<QPushButton*>& buttons) {
+  QStringList texts;
+  for (auto* button : buttons) {
+    texts << QString::fromStdString(shown_text(button));
+  }
+  return texts;
+}
+
+QWidget* mode_board_frame(const StudyMainWindow& window) {
+  auto* mode = qobject_cast<FusekiMode*>(window.mode_instance());
+  return mode != nullptr ? mode->board_frame() : nullptr;
+}
+
+std::string first_line(const QPlainTextEdit* area) {
+  return area->toPlainText().section('\n', 0, 0).toStdString();
+}
+
+TEST_F(ShellTest, FusekiCategoriesShowTheirDescriptions) {
+  StudyMainWindow& window = open_window();
+  click("card_fuseki_button");
+  auto* mode = qobject_cast<FusekiMode*>(window.mode_instance());
+  ASSERT_NE(mode, nullptr);
+  QPlainTextEdit* description = find<QPlainTextEdit>("fuseki_description");
+  ASSERT_EQ(description, mode->description());
+  EXPECT_TRUE(description->isReadOnly());
+  EXPECT_EQ(first_line(description), "Study Fuseki - Opening Strategies");
+  EXPECT_EQ(description->toPlainText().toStdString(), FusekiMode::welcome_text());
+  EXPECT_NE(FusekiMode::welcome_text().find("Fuseki (布石) refers to the opening stage"),
+            std::string::npos);
+
+  const QList<QPushButton*> categories = buttons_named(window.main_frame(), "fuseki_category_");
+  EXPECT_EQ(texts_of(categories),
+            (QStringList{"📐 Parallel Fuseki", "⚡ Diagonal Fuseki", "🎯 Chinese Opening",
+                         "🗾 Kobayashi Opening", "⭐ Sanrensei", "🔷 Low Chinese", "📊 High Chinese",
+                         "🎪 Mini Chinese", "🌟 Other Pro Patterns"}));
+  for (QPushButton* category : categories) {
+    SCOPED_TRACE(shown_text(category));
+    category->click();
+    EXPECT_EQ(first_line(description), "Category: " + shown_text(category));
+  }
+
+  categories[4]->click();
+  EXPECT_EQ(description->toPlainText().toStdString(),
+            "Category: ⭐ Sanrensei\n"
+            "\n"
+            "This feature is under development.\n"
+            "\n"
+            "Future implementation will include:\n"
+            "• Collection of ⭐ Sanrensei patterns\n"
+            "• Step-by-step explanations\n"
+            "• Pro game examples\n"
+            "• Practice exercises\n"
+            "• Strategic principles\n"
+            "\n"
+            "Database preparation in progress...");
+}
+
+TEST_F(ShellTest, FusekiBoardControlsAreDisabledAndDoNothing) {
+  StudyMainWindow& window = open_window();
+  click("card_fuseki_button");
+  const QString before = find<QPlainTextEdit>("fuseki_description")->toPlainText();
+  QList<QPushButton*> board_buttons = buttons_named(window.main_frame(), "fuseki_nav_");
+  board_buttons += buttons_named(window.main_frame(), "fuseki_study_");
+  EXPECT_EQ(texts_of(board_buttons), (QStringList{"⏮ First", "◀ Prev", "Next ▶", "Last ⏭",
+                                                  "📖 Study Mode", "🎯 Practice", "🎓 Quiz"}));
+  window.show();
+  for (QPushButton* button : board_buttons) {
+    EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  EXPECT_EQ(find<QPlainTextEdit>("fuseki_description")->toPlainText(), before);
+  EXPECT_EQ(find<QGroupBox>("fuseki_board_display")->title(), "Board Display");
+  EXPECT_EQ(find("fuseki_board_frame"), mode_board_frame(window));
+}
+
+TEST_F(ShellTest, ProblemsDifficultyLevelsChangeTheDescription) {
+  StudyMainWindow& window = open_window();
+  window._load_problems_mode();
+  auto* mode = qobject_cast<ProblemsMode*>(window.mode_instance());
+  ASSERT_NE(mode, nullptr);
+  QPlainTextEdit* description = find<QPlainTextEdit>("problems_description");
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(first_line(description), "Solve Problems - Tsumego Training");
+  EXPECT_EQ(text_of("problems_statistics"), "Problems Solved: 0\nAttempts: 0\nSuccess Rate: 0%");
+  EXPECT_EQ(text_of("problems_board_title"), "No problem loaded");
+  EXPECT_EQ(mode->current_difficulty(), "Beginner");
+
+  struct Level {
+    const char* label;
+    const char* value;
+    const char* players;
+  };
+  const Level levels[] = {
+      {"🟢 Beginner (30-25 kyu)", "Beginner", "beginner"},
+      {"🔵 Elementary (25-20 kyu)", "Elementary", "elementary"},
+      {"🟡 Intermediate (20-15 kyu)", "Intermediate", "intermediate"},
+      {"🟠 Advanced (15-10 kyu)", "Advanced", "advanced"},
+      {"🔴 Dan Level (10 kyu - 1 dan)", "Dan", "dan"},
+      {"⚫ Expert (1 dan+)", "Expert", "expert"},
+  };
+  auto* beginner = find<QRadioButton>("difficulty_Beginner");
+  ASSERT_NE(beginner, nullptr);
+  EXPECT_TRUE(beginner->isChecked());
+  for (const Level& level : levels) {
+    SCOPED_TRACE(level.value);
+    auto* radio = find<QRadioButton>(QString("difficulty_") + level.value);
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->text().toStdString(), level.label);
+    radio->click();
+    EXPECT_TRUE(radio->isChecked());
+    EXPECT_EQ(mode->current_difficulty(), level.value);
+    EXPECT_EQ(description->toPlainText().toStdString(),
+              std::string("Difficulty: ") + level.value +
+                  "\n\nProblem database is being prepared.\n\n"
+                  "This level will include problems suitable for " +
+                  level.players + " players.\n\nStay tuned for the complete problem collection!");
+  }
+  EXPECT_FALSE(beginner->isChecked());
+}
+
+TEST_F(ShellTest, ProblemTypeAndBoardButtonsAreDisabled) {
+  StudyMainWindow& window = open_window();
+  window._load_problems_mode();
+  const QList<QPushButton*> types = buttons_named(window.main_frame(), "problem_type_");
+  EXPECT_EQ(texts_of(types),
+            (QStringList{"💀 Life & Death", "⚔️ Capturing Race (Semeai)",
+                         "✨ Tesuji (Skillful Moves)", "🎯 Ko Problems", "📐 Endgame",
+                         "🛡️ Defense Problems", "⚡ Attack Problems", "🔍 Find the Move"}));
+  QList<QPushButton*> board = buttons_named(window.main_frame(), "problems_nav_");
+  board += buttons_named(window.main_frame(), "problems_action_");
+  board += buttons_named(window.main_frame(), "problems_set_");
+  EXPECT_EQ(texts_of(board), (QStringList{"⏮ First", "◀ Previous", "Next ▶", "Random 🎲", "💡 Hint",
+                                          "✓ Check", "👁️ Solution", "🔄 Reset", "📚 Load Set",
+                                          "🎓 Review Wrong", "📊 Statistics"}));
+  const QString before = find<QPlainTextEdit>("problems_description")->toPlainText();
+  window.show();
+  for (QPushButton* button : types + board) {
+    EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  EXPECT_EQ(find<QPlainTextEdit>("problems_description")->toPlainText(), before);
+}
+
+TEST_F(ShellTest, DestroyEmptiesTheParentFrame) {
+  QWidget frame;
+  auto* fuseki = new FusekiMode(&frame);
+  EXPECT_FALSE(frame.findChildren<QPushButton*>().isEmpty());
+  fuseki->destroy();
+  EXPECT_TRUE(frame.findChildren<QWidget*>().isEmpty());
+  EXPECT_EQ(frame.layout(), nullptr);
+  delete fuseki;
+
+  auto* problems = new ProblemsMode(&frame);
+  EXPECT_FALSE(frame.findChildren<QRadioButton*>().isEmpty());
+  problems->destroy();
+  problems->_on_difficulty_changed("Dan");
+  EXPECT_TRUE(frame.findChildren<QWidget*>().isEmpty());
+  flush_deletions();
+}
+
+}  // namespace
+}  // namespace vemu::testing
