@@ -1,17 +1,37 @@
 #include "core/sgf/sgf_node.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 
 namespace vemu {
 
+namespace {
+
+// Identifiers are a few capital letters: a plain loop beats a call to memcmp.
+bool same_id(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 const SGFPropertyRecord* SGFNode::find(std::string_view key) const {
   const SGFPropertyRecord* record = tree_->properties_.data() + first_property_;
   for (std::uint32_t i = 0; i < property_count_; ++i, ++record) {
-    if (record->id == key) return record;
+    if (same_id(record->id, key)) return record;
   }
   return nullptr;
 }
+
+std::span<const SGFPropertyRecord> SGFNode::property_records() const {
+  return {tree_->properties_.data() + first_property_, property_count_};
+}
+
+std::string_view SGFNode::value(std::uint32_t index) const { return tree_->values_.at(index); }
 
 std::optional<std::vector<std::string>> SGFNode::get_property(std::string_view key) const {
   const SGFPropertyRecord* record = find(key);
@@ -74,9 +94,23 @@ void SGFNode::add_child(SGFNode& child) {
   ++child_count_;
 }
 
+SGFTree::SGFTree(std::string source, std::size_t expected_nodes) : source_(std::move(source)) {
+  if (expected_nodes > 0) {
+    node_chunks_.emplace_back().reserve(expected_nodes);
+    properties_.reserve(expected_nodes + 16);
+    values_.reserve(expected_nodes + 16);
+  }
+}
+
 SGFNode& SGFTree::create_node() {
-  nodes_.push_back(SGFNode(*this));
-  SGFNode& node = nodes_.back();
+  if (node_chunks_.empty() || node_chunks_.back().size() == node_chunks_.back().capacity()) {
+    const std::size_t previous = node_chunks_.empty() ? 0 : node_chunks_.back().capacity();
+    node_chunks_.emplace_back().reserve(std::max<std::size_t>(64, previous * 2));
+  }
+  std::vector<SGFNode>& chunk = node_chunks_.back();
+  chunk.push_back(SGFNode(*this));
+  ++node_count_;
+  SGFNode& node = chunk.back();
   node.first_property_ = static_cast<std::uint32_t>(properties_.size());
   return node;
 }
@@ -90,7 +124,7 @@ void SGFTree::put_property(SGFNode& node, std::string_view id, std::uint32_t fir
                            std::uint32_t count) {
   for (std::uint32_t i = 0; i < node.property_count_; ++i) {
     SGFPropertyRecord& record = properties_[node.first_property_ + i];
-    if (record.id == id) {
+    if (same_id(record.id, id)) {
       record.first_value = first;
       record.value_count = count;
       return;

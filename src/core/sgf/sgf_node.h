@@ -33,6 +33,10 @@ class SGFNode {
   // The first value of property `key`; absent when the node does not have it.
   std::optional<std::string_view> first_value(std::string_view key) const;
   bool has_property(std::string_view key) const { return find(key) != nullptr; }
+  // The records of the node's properties, in the order they were first read; their values are
+  // value(record.first_value + i) for i below record.value_count.
+  std::span<const SGFPropertyRecord> property_records() const;
+  std::string_view value(std::uint32_t index) const;
   // The identifiers of the node's properties, in the order they were first read.
   std::vector<std::string_view> property_ids() const;
   // Sets property `key` to copies of `values`, replacing an earlier value list.
@@ -73,8 +77,9 @@ class SGFNode {
 class SGFTree {
  public:
   SGFTree() = default;
-  // Adopts `source` as the text that value views may point into.
-  explicit SGFTree(std::string source) : source_(std::move(source)) {}
+  // Adopts `source` as the text that value views may point into. `expected_nodes` sizes the
+  // storage for about that many nodes (more may still be created).
+  explicit SGFTree(std::string source, std::size_t expected_nodes = 0);
   SGFTree(const SGFTree&) = delete;
   SGFTree& operator=(const SGFTree&) = delete;
 
@@ -83,7 +88,7 @@ class SGFTree {
 
   // The adopted source text.
   std::string_view source() const { return source_; }
-  std::size_t node_count() const { return nodes_.size(); }
+  std::size_t node_count() const { return node_count_; }
 
   // Parses the properties of one node's text into `node`, which must be the most recently
   // created node of this tree. `text` must lie inside source() or stay alive with the tree.
@@ -102,7 +107,9 @@ class SGFTree {
   void put_property(SGFNode& node, std::string_view id, std::uint32_t first, std::uint32_t count);
 
   std::string source_;
-  std::deque<SGFNode> nodes_;
+  // Nodes in chunks that never reallocate, so node addresses stay valid.
+  std::vector<std::vector<SGFNode>> node_chunks_;
+  std::size_t node_count_ = 0;
   std::vector<SGFPropertyRecord> properties_;
   std::vector<std::string_view> values_;
   std::deque<std::string> texts_;

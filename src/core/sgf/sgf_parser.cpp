@@ -50,8 +50,14 @@ void SGFParser::extract_lines(const SGFNode& root, SGFSummary& summary) const {
   std::vector<std::vector<SGFMove>> side_lines;
   std::vector<WalkFrame> stack;
 
+  bool first_walk = true;
   const auto walk = [&](const SGFNode& start) {
     stack.push_back(WalkFrame{&start});
+    if (first_walk) {
+      // The main line is usually most of the record.
+      stack.back().moves.reserve(root.tree().node_count());
+      first_walk = false;
+    }
     for (;;) {
       WalkFrame& frame = stack.back();
       if (frame.node == nullptr) {
@@ -64,17 +70,25 @@ void SGFParser::extract_lines(const SGFNode& root, SGFSummary& summary) const {
       const SGFNode& node = *frame.node;
       if (!frame.visited) {
         frame.visited = true;
-        std::optional<std::string_view> point = node.first_value("B");
-        const char* color = "B";
-        if (!point) {
-          point = node.first_value("W");
-          color = "W";
+        // One pass over the node's properties finds its move and its comment.
+        std::optional<std::string_view> black, white, comment;
+        for (const SGFPropertyRecord& record : node.property_records()) {
+          if (record.id.size() != 1 || record.value_count == 0) continue;
+          const char id = record.id[0];
+          if (id == 'B') {
+            black = node.value(record.first_value);
+          } else if (id == 'W') {
+            white = node.value(record.first_value);
+          } else if (id == 'C') {
+            comment = node.value(record.first_value);
+          }
         }
-        if (point) {
+        if (black || white) {
           const int number = static_cast<int>(frame.moves.size()) + 1;
-          frame.moves.push_back(SGFMove{color, std::string(*point), number});
+          frame.moves.emplace_back(std::string(1, black ? 'B' : 'W'),
+                                   std::string(black ? *black : *white), number);
         }
-        if (const auto comment = node.first_value("C")) {
+        if (comment) {
           std::string text(*comment);
           if (get_comment_with_fallback) text = get_comment_with_fallback(text, language);
           summary.comments.push_back(

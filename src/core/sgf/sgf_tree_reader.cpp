@@ -1,4 +1,5 @@
 // The tree reader and the fallback reader of SGFParser.
+#include <algorithm>
 #include <array>
 
 #include "core/sgf/sgf_parser.h"
@@ -154,7 +155,9 @@ SGFNode* read_fallback_line(SGFTree& tree, std::string_view text) {
 std::shared_ptr<SGFNode> SGFParser::read_tree(std::string_view sgf_text) {
   const std::string_view trimmed = trim_record(sgf_text);
   if (trimmed.empty()) return nullptr;
-  auto tree = std::make_shared<SGFTree>(std::string(trimmed));
+  // Every node starts at a ";", so their count bounds the number of nodes.
+  const auto semicolons = static_cast<std::size_t>(std::count(trimmed.begin(), trimmed.end(), ';'));
+  auto tree = std::make_shared<SGFTree>(std::string(trimmed), semicolons + 1);
   const std::string_view text = tree->source();
   SGFNode* root =
       text.front() == '(' ? read_game_tree(*tree, text) : read_fallback_line(*tree, text);
