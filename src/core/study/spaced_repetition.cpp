@@ -113,11 +113,13 @@ SRHintConfig SRHintConfig::from_json(const std::string& text) {
   }
   SRHintConfig config(0);
   for (const auto& element : parsed) {
-    if (!element.is_array() || element.size() != 2 || !element[0].is_number_integer() ||
-        !element[1].is_boolean()) {
+    if (!element.is_array() || element.size() != 2 || !element[0].is_number() ||
+        !(element[1].is_boolean() || element[1].is_number())) {
       throw std::invalid_argument("Invalid hint configuration element: " + element.dump());
     }
-    config.hints.emplace_back(element[0].get<int>(), element[1].get<bool>());
+    const bool hide =
+        element[1].is_boolean() ? element[1].get<bool>() : element[1].get<double>() != 0.0;
+    config.hints.emplace_back(static_cast<int>(element[0].get<double>()), hide);
   }
   return config;
 }

@@ -74,8 +74,10 @@ class SRHintConfig {
   // space between elements and no other white space.
   std::string to_json() const;
 
-  // Reads any JSON array of two-element arrays [integer, boolean]; the number of repetitions is
-  // the array's length. Throws std::invalid_argument for text that is not of that form.
+  // Reads any JSON array of two-element arrays [region size, hide numbers]; the size may be any
+  // number (truncated to an integer), the switch a boolean or a number (non-zero is true). The
+  // number of repetitions is the array's length. Throws std::invalid_argument for text that is
+  // not of that form.
   static SRHintConfig from_json(const std::string& text);
 
   int repetitions() const { return static_cast<int>(hints.size()); }

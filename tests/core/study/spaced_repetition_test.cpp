@@ -125,11 +125,12 @@ TEST(SRHintConfigTest, JsonRoundTripAndUpdates) {
   EXPECT_EQ(read.repetitions(), 4);
   EXPECT_EQ(read.get_hint_for_repetition(5), (SRHintConfig::Hint{0, true}));
   EXPECT_EQ(SRHintConfig::from_json("[ [6,false] ,[0,true]]").to_json(), "[[6, false], [0, true]]");
+  EXPECT_EQ(SRHintConfig::from_json("[[7.0, 1], [3, 0]]").to_json(), "[[7, true], [3, false]]");
 }
 
 TEST(SRHintConfigTest, MalformedJsonIsRejected) {
   for (const char* text :
-       {"not json", "{\"a\": 1}", "[[5]]", "[[5, 1]]", "[[\"5\", true]]", "[[5, true, 1]]"}) {
+       {"not json", "{\"a\": 1}", "[[5]]", "[[5, null]]", "[[\"5\", true]]", "[[5, true, 1]]"}) {
     EXPECT_THROW(SRHintConfig::from_json(text), std::invalid_argument) << text;
   }
 }
