@@ -152,9 +152,15 @@ class GamesDatabase {
   std::int64_t import_sgf_file(const std::filesystem::path& file);
   // Adds every ".sgf" member of the archive inside one transaction with a savepoint per member,
   // so a failing member rolls back alone; members are read streaming and refused above
-  // kMaxZipMemberBytes. Never throws for a bad archive: failures go into the report.
+  // kMaxZipMemberBytes. A bad archive or member never throws: failures go into the report.
+  // Database failures of the final commit propagate.
   ZipImportReport import_zip_file(const std::filesystem::path& zip_path,
                                   const ProgressCallback& progress = nullptr);
+  // Adds many SGF files like import_sgf_file, inside one transaction with a savepoint per file,
+  // committed once at the end. The report lists failures as (file path, error text); a file that
+  // cannot be read or is not UTF-8 is such a failure. Database failures of the commit propagate.
+  ZipImportReport import_sgf_files(const std::vector<std::filesystem::path>& files,
+                                   const ProgressCallback& progress = nullptr);
   // Writes the stored SGF text to `output`, replacing it; false when the game does not exist.
   bool export_sgf_file(std::int64_t game_id, const std::filesystem::path& output);
 
@@ -164,18 +170,22 @@ class GamesDatabase {
   static const std::vector<std::string>& column_names();
 
  private:
-  class Impl;
+  class StatementCache;
 
   void open_and_migrate();
   std::int64_t insert_row(const Row& row);
   std::optional<std::int64_t> find_duplicate_id(const std::string& digest);
-  std::int64_t add_game_unlocked(const std::string& sgf, bool skip_duplicate_check,
-                                 const Row& extra);
+  // Reads item i (throws on failure) and gives its Source text.
+  using ItemLoader = std::function<std::string(std::size_t index, std::string& source)>;
+  // Imports `names.size()` items in one transaction with a savepoint each, counting them into
+  // `report` (whose total the caller has set).
+  void import_batch(const std::vector<std::string>& names, const ItemLoader& load,
+                    const ProgressCallback& progress, ZipImportReport& report);
 
   std::filesystem::path path_;
   const Clock& clock_;
   std::unique_ptr<SQLite::Database> db_;
-  std::unique_ptr<Impl> cache_;
+  std::unique_ptr<StatementCache> cache_;
 };
 
 }  // namespace vemu
