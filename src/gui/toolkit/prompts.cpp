@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -99,7 +100,12 @@ std::optional<std::string> QtPrompts::save_file(const std::string& title,
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
   }
-  return s(dialog.selectedFiles().front());
+  // The dialog adds the suffix only to typed names; a name picked another way gets it here.
+  QString chosen = dialog.selectedFiles().front();
+  if (!default_suffix.empty() && QFileInfo(chosen).suffix().isEmpty()) {
+    chosen += "." + q(default_suffix);
+  }
+  return s(chosen);
 }
 
 std::optional<std::string> QtPrompts::choose_folder(const std::string& title,

@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 #include <QMenuBar>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -227,6 +228,32 @@ TEST_F(StudyMainWindowTest, ClosingEndsTheProcessWithStatusZero) {
   EXPECT_TRUE(window_.isNull());
   EXPECT_EQ(exits_, (std::vector<int>{0, 100})) << "the destroy handler ends the process too";
   EXPECT_FALSE(timer_ran);
+}
+
+// The production exit, in a child process: closing ends the process at once with status 0, even
+// with a real timer pending; destroying the window through the launcher's handler does the same.
+TEST_F(StudyMainWindowTest, ProductionExitEndsTheProcessWithStatusZero) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        QtScheduler timers;
+        timers.after(1, [] { std::_Exit(3); });
+        auto* window = new StudyMainWindow(nullptr);
+        window->_load_fuseki_mode();
+        window->close();
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(0), "Closing Vemu Study window");
+  EXPECT_EXIT(
+      {
+        auto* window = new StudyMainWindow(nullptr, [](int) {});
+        end_process_when_destroyed(window, end_process_now);
+        delete window;
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(StudyMainWindowTest, ChildDestructionDoesNotEndTheProcess) {
