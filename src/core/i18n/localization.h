@@ -55,6 +55,7 @@ class Localization {
 };
 
 // The short lookup windows call while they build their widgets; the same as Localization::get.
+// Inside a QObject subclass write vemu::tr(...): the inherited QObject::tr hides this function.
 std::string tr(std::string_view key, std::string_view default_text = {});
 
 }  // namespace vemu
