@@ -18,10 +18,13 @@ TEST(HintRegionTest, BuildsAroundTheCentreAndShiftsOntoTheBoard) {
     Bounds expected;
   };
   const Case cases[] = {
-      {8, 11, 5, {6, 9, 10, 13}}, {9, 9, 4, {8, 8, 11, 11}},  // even sides reach one point further
-                                                              // right and down
+      {8, 11, 5, {6, 9, 10, 13}},
+      {9, 9, 4, {8, 8, 11, 11}},   // even sides reach one point further
+                                   // right and down
       {0, 18, 4, {0, 15, 3, 18}},  // shifted up from the left edge and down from the bottom
-      {18, 0, 10, {9, 0, 18, 9}}, {7, 7, 1, {7, 7, 7, 7}},   {7, 7, 0, {7, 7, 7, 7}},
+      {18, 0, 10, {9, 0, 18, 9}},
+      {7, 7, 1, {7, 7, 7, 7}},
+      {7, 7, 0, {7, 7, 7, 7}},
       {9, 9, 15, {5, 5, 14, 14}},  // limited to 10
   };
   for (const auto& c : cases) {
