@@ -142,10 +142,46 @@ void SGFTree::put_property(SGFNode& node, std::string_view id, std::uint32_t fir
   ++node.property_count_;
 }
 
+std::uint32_t SGFTree::read_values(const char* s, std::size_t n, std::size_t& k,
+                                   bool& unterminated) {
+  std::uint32_t count = 0;
+  unterminated = false;
+  while (k < n && s[k] == '[') {
+    const std::size_t start = k + 1;
+    std::size_t end = start;
+    bool escaped = false;
+    while (end < n && s[end] != ']') {
+      if (s[end] == '\\') {
+        escaped = true;
+        end += 2;
+      } else {
+        ++end;
+      }
+    }
+    if (end >= n) {
+      unterminated = true;
+      return count;
+    }
+    if (escaped) {
+      std::string decoded;
+      decoded.reserve(end - start);
+      for (std::size_t p = start; p < end; ++p) {
+        if (s[p] == '\\') ++p;
+        decoded.push_back(s[p]);
+      }
+      values_.push_back(store(std::move(decoded)));
+    } else {
+      values_.emplace_back(s + start, end - start);
+    }
+    ++count;
+    k = end + 1;
+  }
+  return count;
+}
+
 void SGFTree::parse_properties(SGFNode& node, std::string_view text) {
   // Identifiers already read in this node, by position among its records; built only for
   // nodes with many properties, so a node of thousands of identifiers stays linear.
-  constexpr std::uint32_t kIndexFrom = 8;
   std::unordered_map<std::string_view, std::uint32_t> index;
   const auto add = [&](std::string_view id, std::uint32_t first, std::uint32_t count) {
     if (node.property_count_ < kIndexFrom) {
@@ -186,47 +222,74 @@ void SGFTree::parse_properties(SGFNode& node, std::string_view text) {
       continue;
     }
     const auto first = static_cast<std::uint32_t>(values_.size());
-    std::uint32_t count = 0;
     std::size_t k = j;
-    while (k < n && s[k] == '[') {
-      const std::size_t start = k + 1;
-      std::size_t end = start;
-      bool escaped = false;
-      while (end < n && s[end] != ']') {
-        if (s[end] == '\\') {
-          escaped = true;
-          end += 2;
-        } else {
-          ++end;
-        }
-      }
-      if (end >= n) {
-        // An unterminated value is not a value, and no later value can be terminated either:
-        // every later "[" is scanned from the same escape state, so parsing ends here.
-        if (count > 0) add(std::string_view(s + i, j - i), first, count);
-        return;
-      }
-      if (escaped) {
-        std::string decoded;
-        decoded.reserve(end - start);
-        for (std::size_t p = start; p < end; ++p) {
-          if (s[p] == '\\') ++p;
-          decoded.push_back(s[p]);
-        }
-        values_.push_back(store(std::move(decoded)));
-      } else {
-        values_.emplace_back(s + start, end - start);
-      }
-      ++count;
-      k = end + 1;
-    }
-    if (count == 0) {
-      i = j + 1;
-      continue;
-    }
-    add(std::string_view(s + i, j - i), first, count);
+    bool unterminated = false;
+    const std::uint32_t count = read_values(s, n, k, unterminated);
+    if (count > 0) add(std::string_view(s + i, j - i), first, count);
+    // An unterminated value is not a value, and no later value can be terminated either: every
+    // later "[" is scanned from the same escape state, so parsing ends here.
+    if (unterminated) return;
     i = k;
   }
+}
+
+std::size_t SGFTree::node_end(std::string_view text, std::size_t from) {
+  const char* s = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+  while (i < n) {
+    const char c = s[i];
+    if (c == ';' || c == '(' || c == ')') return i;
+    if (c == '[') {
+      ++i;
+      while (i < n && s[i] != ']') i += (s[i] == '\\') ? 2 : 1;
+    }
+    ++i;
+  }
+  return n;
+}
+
+std::size_t SGFTree::parse_node(SGFNode& node, std::string_view text, std::size_t from) {
+  // One pass reads the properties and finds the end of the node. A node with many properties
+  // or with a bracket that follows no identifier takes the general path: the end first, then
+  // parse_properties over the node's text.
+  const std::size_t properties_before = properties_.size();
+  const std::size_t values_before = values_.size();
+  const char* s = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+  while (i < n) {
+    const char c = s[i];
+    if (c == ';' || c == '(' || c == ')') return i;
+    if (c == '[') break;
+    if (c < 'A' || c > 'Z') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < n && s[j] >= 'A' && s[j] <= 'Z') ++j;
+    if (j >= n || s[j] != '[') {
+      i = j;
+      continue;
+    }
+    if (node.property_count_ + 1 >= kIndexFrom) break;
+    const auto first = static_cast<std::uint32_t>(values_.size());
+    std::size_t k = j;
+    bool unterminated = false;
+    const std::uint32_t count = read_values(s, n, k, unterminated);
+    if (count > 0) put_property(node, std::string_view(s + i, j - i), first, count);
+    if (unterminated) return n;
+    i = k;
+  }
+  if (i >= n) return n;
+  // The general path, from a clean node.
+  properties_.resize(properties_before);
+  values_.resize(values_before);
+  node.first_property_ = static_cast<std::uint32_t>(properties_before);
+  node.property_count_ = 0;
+  const std::size_t end = node_end(text, from);
+  parse_properties(node, text.substr(from, end - from));
+  return end;
 }
 
 }  // namespace vemu

@@ -98,9 +98,26 @@ class SGFTree {
   // occurrence. Anything else is skipped.
   void parse_properties(SGFNode& node, std::string_view text);
 
+  // Reads the node of a game tree whose text starts at text[from] (just after its ";") into
+  // `node`, which must be the most recently created node of this tree, and returns where the
+  // node ends: the next ";", "(" or ")" outside brackets, or the end of the text. Inside
+  // brackets a backslash takes the following character literally. The properties are those
+  // parse_properties reads from the node's text.
+  std::size_t parse_node(SGFNode& node, std::string_view text, std::size_t from);
+
+  // The end of the node text starting at text[from], as parse_node finds it.
+  static std::size_t node_end(std::string_view text, std::size_t from);
+
  private:
   friend class SGFNode;
 
+  // From this many properties on, a node's identifiers are looked up in a hash index.
+  static constexpr std::uint32_t kIndexFrom = 8;
+
+  // Reads the bracketed values that start at s[k] == "[" into values_, moves k past the last
+  // one and returns their number; `unterminated` tells that a value ran to the end of the text
+  // (it is not counted).
+  std::uint32_t read_values(const char* s, std::size_t n, std::size_t& k, bool& unterminated);
   // Stores `text` in the tree and returns a view of the stored copy.
   std::string_view store(std::string text);
   // Adds (or replaces) property `id` of `node` with values_[first, first + count).

@@ -1,6 +1,5 @@
 // The tree reader and the fallback reader of SGFParser.
 #include <algorithm>
-#include <array>
 
 #include "core/sgf/sgf_parser.h"
 
@@ -36,33 +35,6 @@ bool is_blank(std::string_view text) {
   return true;
 }
 
-// Characters that need a look while scanning a node's text outside values.
-constexpr std::array<bool, 256> kNodeStops = [] {
-  std::array<bool, 256> stops{};
-  for (const unsigned char c : {'[', ';', '(', ')'}) stops[c] = true;
-  return stops;
-}();
-
-// The end of the node text that starts at `from`: the next ";", "(" or ")" outside brackets,
-// or the end of the text. Inside brackets a backslash takes the following character literally.
-std::size_t node_end(std::string_view s, std::size_t from) {
-  const std::size_t n = s.size();
-  std::size_t i = from;
-  while (i < n) {
-    const char c = s[i];
-    if (!kNodeStops[static_cast<unsigned char>(c)]) {
-      ++i;
-      continue;
-    }
-    if (c != '[') return i;
-    // Inside a value: run to the first unescaped "]".
-    ++i;
-    while (i < n && s[i] != ']') i += (s[i] == '\\') ? 2 : 1;
-    ++i;
-  }
-  return n;
-}
-
 // Reads the first game tree of `text`, which starts with "(". Nested trees are kept on an
 // explicit stack, so any depth is read without recursion. An unclosed tree ends with the text.
 SGFNode* read_game_tree(SGFTree& tree, std::string_view text) {
@@ -77,9 +49,8 @@ SGFNode* read_game_tree(SGFTree& tree, std::string_view text) {
   while (i < n && !frames.empty()) {
     const char c = text[i];
     if (c == ';') {
-      const std::size_t end = node_end(text, i + 1);
       SGFNode& node = tree.create_node();
-      tree.parse_properties(node, text.substr(i + 1, end - i - 1));
+      const std::size_t end = tree.parse_node(node, text, i + 1);
       Frame& frame = frames.back();
       if (frame.current != nullptr) {
         frame.current->add_child(node);

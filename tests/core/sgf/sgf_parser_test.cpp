@@ -221,6 +221,28 @@ TEST(SGFParserRobustness, RandomBytesNeverCrash) {
   EXPECT_NO_THROW(SGFParser().parse(garbage));
 }
 
+// The one-pass node reader gives what the two-step reading gives (end, then properties).
+TEST(SGFParserNodes, OnePassNodeReadingMatchesTwoSteps) {
+  std::mt19937 random(11);
+  const std::string alphabet = "BWCABxy;()[]\\:aa ";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = std::uniform_int_distribution<int>(0, 60)(random);
+    for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    SGFTree one_pass(text);
+    SGFNode& fast = one_pass.create_node();
+    const std::size_t end = one_pass.parse_node(fast, one_pass.source(), 0);
+    SGFTree two_steps(text);
+    SGFNode& slow = two_steps.create_node();
+    ASSERT_EQ(end, SGFTree::node_end(two_steps.source(), 0)) << text;
+    two_steps.parse_properties(slow, two_steps.source().substr(0, end));
+    ASSERT_EQ(fast.property_ids(), slow.property_ids()) << text;
+    for (const std::string_view id : fast.property_ids()) {
+      ASSERT_EQ(fast.get_property(id), slow.get_property(id)) << text;
+    }
+  }
+}
+
 // Every SGF file of the shared collections is read without error; a few known facts are checked.
 TEST(SGFParserRealData, SharedCollections) {
   const std::filesystem::path data = VEMU_SHARED_DATA_DIR;
