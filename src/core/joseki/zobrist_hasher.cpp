@@ -14,16 +14,6 @@ constexpr int kN = ZobristHasher::BOARD_SIZE;
 
 using Grid = ZobristHasher::Grid;
 
-// Builds r[x][y] = b[fx(x, y)][fy(x, y)] for one symmetry.
-template <typename Source>
-Grid transformed(Source source) {
-  Grid r{};
-  for (int x = 0; x < kN; ++x) {
-    for (int y = 0; y < kN; ++y) r[x][y] = source(x, y);
-  }
-  return r;
-}
-
 bool on_board(int x, int y) { return x >= 0 && x < kN && y >= 0 && y < kN; }
 
 // Removes the group at (x, y) when it has no liberty. Coordinates are 0-based.
@@ -72,23 +62,90 @@ ZobristHasher::ZobristHasher(std::uint32_t seed) {
 
 std::string ZobristHasher::hash_text(std::uint64_t value) { return fmt::format("{:016x}", value); }
 
-ZobristHasher::Grid ZobristHasher::canonical_image(const Grid& b) {
-  const std::array<Grid, 8> candidates{
-      transformed([&](int x, int y) { return b[x][y]; }),
-      transformed([&](int x, int y) { return b[kN - 1 - y][x]; }),
-      transformed([&](int x, int y) { return b[kN - 1 - x][kN - 1 - y]; }),
-      transformed([&](int x, int y) { return b[y][kN - 1 - x]; }),
-      transformed([&](int x, int y) { return b[x][kN - 1 - y]; }),
-      transformed([&](int x, int y) { return b[kN - 1 - x][y]; }),
-      transformed([&](int x, int y) { return b[y][x]; }),
-      transformed([&](int x, int y) { return b[kN - 1 - y][kN - 1 - x]; }),
-  };
-  // Nested std::array compares lexicographically, which is the x-major cell order.
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < candidates.size(); ++i) {
-    if (candidates[i] < candidates[best]) best = i;
+ZobristHasher::Grid ZobristHasher::symmetric_image(const Grid& b, int symmetry) {
+  constexpr int m = kN - 1;
+  Grid r{};
+  for (int x = 0; x < kN; ++x) {
+    for (int y = 0; y < kN; ++y) {
+      switch (symmetry) {
+        case 0:
+          r[x][y] = b[x][y];
+          break;
+        case 1:
+          r[x][y] = b[m - y][x];
+          break;  // rotate 90
+        case 2:
+          r[x][y] = b[m - x][m - y];
+          break;  // rotate 180
+        case 3:
+          r[x][y] = b[y][m - x];
+          break;  // rotate 270
+        case 4:
+          r[x][y] = b[x][m - y];
+          break;  // flip horizontal
+        case 5:
+          r[x][y] = b[m - x][y];
+          break;  // flip vertical
+        case 6:
+          r[x][y] = b[y][x];
+          break;  // flip diagonal
+        case 7:
+          r[x][y] = b[m - y][m - x];
+          break;  // flip anti-diagonal
+        default:
+          throw std::invalid_argument(fmt::format("Unknown symmetry: {}", symmetry));
+      }
+    }
   }
-  return candidates[best];
+  return r;
+}
+
+std::pair<int, int> ZobristHasher::map_point(int symmetry, int x, int y) {
+  if (x == 0 && y == 0) return {0, 0};
+  // The inverse of the symmetry's index map, on 0-based indices.
+  constexpr int m = kN - 1;
+  const int a = x - 1;
+  const int b = y - 1;
+  std::pair<int, int> q;
+  switch (symmetry) {
+    case 0:
+      q = {a, b};
+      break;
+    case 1:
+      q = {b, m - a};
+      break;
+    case 2:
+      q = {m - a, m - b};
+      break;
+    case 3:
+      q = {m - b, a};
+      break;
+    case 4:
+      q = {a, m - b};
+      break;
+    case 5:
+      q = {m - a, b};
+      break;
+    case 6:
+      q = {b, a};
+      break;
+    case 7:
+      q = {m - b, m - a};
+      break;
+    default:
+      throw std::invalid_argument(fmt::format("Unknown symmetry: {}", symmetry));
+  }
+  return {q.first + 1, q.second + 1};
+}
+
+ZobristHasher::Grid ZobristHasher::canonical_image(const Grid& b) {
+  // Nested std::array compares lexicographically, which is the x-major cell order.
+  Grid best = b;
+  for (int symmetry = 1; symmetry < SYMMETRY_COUNT; ++symmetry) {
+    Grid candidate = symmetric_image(b, symmetry);
+    if (candidate < best) best = candidate;
+  }
+  return best;
 }
 
 std::string ZobristHasher::hash_position(const Grid& board, int to_move, bool canonical) const {
@@ -104,8 +161,7 @@ std::string ZobristHasher::hash_position(const Grid& board, int to_move, bool ca
   return hash_text(hash);
 }
 
-std::string ZobristHasher::compute_hash_from_moves(const std::vector<Move>& moves,
-                                                   bool canonical) const {
+ZobristHasher::Grid ZobristHasher::board_after(const std::vector<Move>& moves) {
   Grid board{};
   for (const Move& move : moves) {
     if (move.color != BLACK && move.color != WHITE) {
@@ -127,8 +183,13 @@ std::string ZobristHasher::compute_hash_from_moves(const std::vector<Move>& move
       if (on_board(nx, ny) && board[nx][ny] == opponent) remove_if_dead(board, nx, ny);
     }
   }
+  return board;
+}
+
+std::string ZobristHasher::compute_hash_from_moves(const std::vector<Move>& moves,
+                                                   bool canonical) const {
   const int to_move = moves.size() % 2 == 1 ? WHITE : BLACK;
-  return hash_position(board, to_move, canonical);
+  return hash_position(board_after(moves), to_move, canonical);
 }
 
 const ZobristHasher& get_hasher() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vemu {
@@ -53,6 +54,19 @@ class ZobristHasher {
   // 270, flips horizontal, vertical, diagonal and anti-diagonal), compared cell by cell in x-major
   // order with EMPTY < BLACK < WHITE; on a tie the earlier image in that list wins.
   static Grid canonical_image(const Grid& board);
+
+  // Number of symmetries of the board, and the image of the board under one of them (0..7 in the
+  // order listed at canonical_image): r[x][y] = b[f(x, y)] for that symmetry's index map f.
+  static constexpr int SYMMETRY_COUNT = 8;
+  static Grid symmetric_image(const Grid& board, int symmetry);
+
+  // Where a stone on the 1-based point (x, y) lies on symmetric_image(board, symmetry); the
+  // tenuki (0, 0) stays (0, 0).
+  static std::pair<int, int> map_point(int symmetry, int x, int y);
+
+  // The board reached by playing the moves on an empty board, as compute_hash_from_moves plays
+  // them (captures, tenuki); throws like it.
+  static Grid board_after(const std::vector<Move>& moves);
 
   // The 16-digit lower-case hexadecimal form of a hash value.
   static std::string hash_text(std::uint64_t value);

@@ -61,6 +61,25 @@ void VemuJosekiTree::WriteScope::commit() {
   done_ = true;
 }
 
+VemuJosekiTree::Batch::Batch(VemuJosekiTree& tree) : tree_(tree) {
+  tree_.db().exec("SAVEPOINT joseki_batch");
+}
+
+VemuJosekiTree::Batch::~Batch() {
+  if (done_ || !tree_.is_open()) return;
+  try {
+    tree_.db().exec("ROLLBACK TO joseki_batch");
+    tree_.db().exec("RELEASE joseki_batch");
+  } catch (const std::exception& e) {
+    logger().error("Rollback failed: {}", e.what());
+  }
+}
+
+void VemuJosekiTree::Batch::commit() {
+  tree_.db().exec("RELEASE joseki_batch");
+  done_ = true;
+}
+
 VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, const Clock& clock)
     : db_path_(db_path ? std::move(*db_path) : default_db_path()), clock_(clock) {
   try {
@@ -77,7 +96,24 @@ VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, con
 
 VemuJosekiTree::~VemuJosekiTree() { close(); }
 
-void VemuJosekiTree::close() { db_.reset(); }
+void VemuJosekiTree::close() {
+  statements_.clear();
+  db_.reset();
+}
+
+VemuJosekiTree::CachedStatement::CachedStatement(SQLite::Statement& statement)
+    : statement_(statement) {
+  statement_.tryReset();
+  statement_.clearBindings();
+}
+
+VemuJosekiTree::CachedStatement::~CachedStatement() { statement_.tryReset(); }
+
+VemuJosekiTree::CachedStatement VemuJosekiTree::prepared(const std::string& sql) {
+  auto& slot = statements_[sql];
+  if (!slot) slot = std::make_unique<SQLite::Statement>(db(), sql);
+  return CachedStatement(*slot);
+}
 
 SQLite::Database& VemuJosekiTree::db() {
   if (!db_) throw std::logic_error("The joseki database is closed");
@@ -119,18 +155,17 @@ void VemuJosekiTree::ensure_schema() {
 // --- Reading moves ---
 
 std::optional<Row> VemuJosekiTree::get_move(MoveId move_id) {
-  SQLite::Statement query(db(), "SELECT * FROM joseki_moves WHERE move_id = ?");
-  query.bind(1, move_id);
-  if (!query.executeStep()) return std::nullopt;
-  return read_row(query);
+  auto query = prepared("SELECT * FROM joseki_moves WHERE move_id = ?");
+  query->bind(1, move_id);
+  if (!query->executeStep()) return std::nullopt;
+  return read_row(*query);
 }
 
 std::vector<Row> VemuJosekiTree::get_children(std::optional<MoveId> parent_id) {
   std::vector<Row> children;
   if (!parent_id) {
-    SQLite::Statement query(db(),
-                            "SELECT * FROM joseki_moves WHERE parent_id IS NULL ORDER BY move_id");
-    while (query.executeStep()) children.push_back(read_row(query));
+    auto query = prepared("SELECT * FROM joseki_moves WHERE parent_id IS NULL ORDER BY move_id");
+    while (query->executeStep()) children.push_back(read_row(*query));
     return children;
   }
   const auto parent = get_move(*parent_id);
@@ -165,19 +200,53 @@ std::vector<Row> VemuJosekiTree::get_path_to_root(MoveId move_id) {
   return path;
 }
 
-std::vector<std::pair<int, int>> VemuJosekiTree::get_move_sequence(MoveId move_id) {
-  const auto path = get_path_to_root(move_id);
-  std::vector<std::pair<int, int>> sequence;
-  sequence.reserve(path.size());
-  for (auto it = path.rbegin(); it != path.rend(); ++it) {
-    sequence.emplace_back(static_cast<int>(it->int_or("x", 0)),
-                          static_cast<int>(it->int_or("y", 0)));
+std::vector<VemuJosekiTree::Link> VemuJosekiTree::path_links(MoveId move_id) {
+  std::vector<Link> path;
+  std::set<MoveId> seen;
+  std::optional<MoveId> current = move_id;
+  auto query = prepared("SELECT x, y, parent_id FROM joseki_moves WHERE move_id = ?");
+  while (current && seen.insert(*current).second) {
+    query->reset();
+    query->bind(1, *current);
+    if (!query->executeStep()) break;
+    path.push_back({*current, query->getColumn(0).getInt(), query->getColumn(1).getInt()});
+    current.reset();
+    if (!query->getColumn(2).isNull()) current = query->getColumn(2).getInt64();
   }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+std::vector<VemuJosekiTree::Link> VemuJosekiTree::chain_links(MoveId parent_id) {
+  std::vector<Link> chain;
+  std::optional<MoveId> next;
+  {
+    auto first = prepared("SELECT first_child_id FROM joseki_moves WHERE move_id = ?");
+    first->bind(1, parent_id);
+    if (!first->executeStep() || first->getColumn(0).isNull()) return chain;
+    next = first->getColumn(0).getInt64();
+  }
+  std::set<MoveId> seen;
+  auto query = prepared("SELECT x, y, next_sibling_id FROM joseki_moves WHERE move_id = ?");
+  while (next && seen.insert(*next).second) {
+    query->reset();
+    query->bind(1, *next);
+    if (!query->executeStep()) break;
+    chain.push_back({*next, query->getColumn(0).getInt(), query->getColumn(1).getInt()});
+    next.reset();
+    if (!query->getColumn(2).isNull()) next = query->getColumn(2).getInt64();
+  }
+  return chain;
+}
+
+std::vector<std::pair<int, int>> VemuJosekiTree::get_move_sequence(MoveId move_id) {
+  std::vector<std::pair<int, int>> sequence;
+  for (const Link& link : path_links(move_id)) sequence.emplace_back(link.x, link.y);
   return sequence;
 }
 
 std::string VemuJosekiTree::get_move_color(MoveId move_id) {
-  const auto depth = static_cast<long>(get_path_to_root(move_id).size()) - 1;
+  const auto depth = static_cast<long>(path_links(move_id).size()) - 1;
   return depth % 2 == 0 ? "B" : "W";
 }
 
@@ -189,16 +258,16 @@ bool VemuJosekiTree::is_tenuki(MoveId move_id) {
 std::optional<VemuJosekiTree::MoveId> VemuJosekiTree::find_child_at_position(
     std::optional<MoveId> parent_id, int x, int y) {
   if (!parent_id) {
-    SQLite::Statement query(db(),
-                            "SELECT move_id FROM joseki_moves WHERE parent_id IS NULL AND x = ? "
-                            "AND y = ? ORDER BY move_id LIMIT 1");
-    query.bind(1, x);
-    query.bind(2, y);
-    if (!query.executeStep()) return std::nullopt;
-    return query.getColumn(0).getInt64();
+    auto query = prepared(
+        "SELECT move_id FROM joseki_moves WHERE parent_id IS NULL AND x = ? "
+        "AND y = ? ORDER BY move_id LIMIT 1");
+    query->bind(1, x);
+    query->bind(2, y);
+    if (!query->executeStep()) return std::nullopt;
+    return query->getColumn(0).getInt64();
   }
-  for (const Row& child : get_children(parent_id)) {
-    if (child.int_or("x", -1) == x && child.int_or("y", -1) == y) return id_of(child, "move_id");
+  for (const Link& child : chain_links(*parent_id)) {
+    if (child.x == x && child.y == y) return child.id;
   }
   return std::nullopt;
 }
@@ -222,14 +291,13 @@ std::int64_t VemuJosekiTree::get_total_moves() {
 std::string VemuJosekiTree::position_hash_after(std::optional<MoveId> parent_id, int x, int y) {
   std::vector<ZobristHasher::Move> moves;
   if (parent_id) {
-    const auto path = get_path_to_root(*parent_id);
+    const auto path = path_links(*parent_id);
     if (path.empty()) {
       throw std::invalid_argument("Parent move not found: " + std::to_string(*parent_id));
     }
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    for (const Link& link : path) {
       const int color = moves.size() % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE;
-      moves.push_back(
-          {static_cast<int>(it->int_or("x", 0)), static_cast<int>(it->int_or("y", 0)), color});
+      moves.push_back({link.x, link.y, color});
     }
   }
   const int color = moves.size() % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE;
@@ -241,19 +309,26 @@ VemuJosekiTree::MoveId VemuJosekiTree::insert_move(int x, int y, std::optional<M
                                                    const std::string& move_quality,
                                                    const std::string& position_eval,
                                                    const std::optional<std::string>& comment_key) {
-  const std::string hash = position_hash_after(parent_id, x, y);
-  SQLite::Statement insert(
-      db(),
+  return insert_row(x, y, parent_id, move_quality, position_eval, comment_key,
+                    position_hash_after(parent_id, x, y));
+}
+
+VemuJosekiTree::MoveId VemuJosekiTree::insert_row(int x, int y, std::optional<MoveId> parent_id,
+                                                  const std::string& move_quality,
+                                                  const std::string& position_eval,
+                                                  const std::optional<std::string>& comment_key,
+                                                  const std::string& hash) {
+  auto insert = prepared(
       "INSERT INTO joseki_moves (x, y, parent_id, move_quality, "
       "position_eval, comment_key, position_hash) VALUES (?, ?, ?, ?, ?, ?, ?)");
-  insert.bind(1, x);
-  insert.bind(2, y);
-  bind_optional(insert, 3, parent_id);
-  insert.bind(4, move_quality);
-  insert.bind(5, position_eval);
-  bind_optional(insert, 6, comment_key);
-  insert.bind(7, hash);
-  insert.exec();
+  insert->bind(1, x);
+  insert->bind(2, y);
+  bind_optional(*insert, 3, parent_id);
+  insert->bind(4, move_quality);
+  insert->bind(5, position_eval);
+  bind_optional(*insert, 6, comment_key);
+  insert->bind(7, hash);
+  insert->exec();
   return db().getLastInsertRowid();
 }
 
@@ -265,36 +340,43 @@ VemuJosekiTree::MoveId VemuJosekiTree::add_child(std::optional<MoveId> parent_id
   if (insert_position != "start" && insert_position != "end" && insert_position != "auto") {
     throw std::invalid_argument("Unknown insert position: " + insert_position);
   }
+  return add_child_hashed(parent_id, x, y, move_quality, position_eval, comment_key,
+                          insert_position == "start", position_hash_after(parent_id, x, y));
+}
+
+VemuJosekiTree::MoveId VemuJosekiTree::add_child_hashed(
+    std::optional<MoveId> parent_id, int x, int y, const std::string& move_quality,
+    const std::string& position_eval, const std::optional<std::string>& comment_key, bool at_start,
+    const std::string& hash) {
   WriteScope scope(db());
-  const MoveId new_id = insert_move(x, y, parent_id, move_quality, position_eval, comment_key);
+  const MoveId new_id = insert_row(x, y, parent_id, move_quality, position_eval, comment_key, hash);
   if (parent_id) {
     const auto parent = get_move(*parent_id);
     const auto first_child = parent ? id_of(*parent, "first_child_id") : std::nullopt;
     if (!first_child) {
-      SQLite::Statement link(db(), "UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?");
-      link.bind(1, new_id);
-      link.bind(2, *parent_id);
-      link.exec();
-    } else if (insert_position == "start") {
-      SQLite::Statement chain(db(),
-                              "UPDATE joseki_moves SET next_sibling_id = ? WHERE move_id = ?");
-      chain.bind(1, *first_child);
-      chain.bind(2, new_id);
-      chain.exec();
-      SQLite::Statement link(db(), "UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?");
-      link.bind(1, new_id);
-      link.bind(2, *parent_id);
-      link.exec();
+      auto link = prepared("UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?");
+      link->bind(1, new_id);
+      link->bind(2, *parent_id);
+      link->exec();
+    } else if (at_start) {
+      auto relink = prepared("UPDATE joseki_moves SET next_sibling_id = ? WHERE move_id = ?");
+      relink->bind(1, *first_child);
+      relink->bind(2, new_id);
+      relink->exec();
+      auto link = prepared("UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?");
+      link->bind(1, new_id);
+      link->bind(2, *parent_id);
+      link->exec();
     } else {
       // The chain ends at its last reachable row; a first-child link to a missing row is
       // replaced so that the new move stays reachable.
-      const auto chain = get_children(parent_id);
-      SQLite::Statement link(
-          db(), chain.empty() ? "UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?"
-                              : "UPDATE joseki_moves SET next_sibling_id = ? WHERE move_id = ?");
-      link.bind(1, new_id);
-      link.bind(2, chain.empty() ? *parent_id : chain.back().int_or("move_id", *first_child));
-      link.exec();
+      const auto chain = chain_links(*parent_id);
+      auto link =
+          prepared(chain.empty() ? "UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?"
+                                 : "UPDATE joseki_moves SET next_sibling_id = ? WHERE move_id = ?");
+      link->bind(1, new_id);
+      link->bind(2, chain.empty() ? *parent_id : chain.back().id);
+      link->exec();
     }
   }
   scope.commit();
@@ -320,15 +402,15 @@ void VemuJosekiTree::update_move(MoveId move_id, const MoveUpdate& update) {
     sql += assignments[i];
   }
   sql += " WHERE move_id = ?";
-  SQLite::Statement statement(db(), sql);
+  auto statement = prepared(sql);
   int index = 1;
-  if (update.move_quality) statement.bind(index++, *update.move_quality);
-  if (update.position_eval) statement.bind(index++, *update.position_eval);
-  if (update.comment_key) statement.bind(index++, *update.comment_key);
-  if (update.possible_tenuki) statement.bind(index++, *update.possible_tenuki ? 1 : 0);
-  if (update.shicho_breaker) statement.bind(index++, *update.shicho_breaker ? 1 : 0);
-  statement.bind(index, move_id);
-  statement.exec();
+  if (update.move_quality) statement->bind(index++, *update.move_quality);
+  if (update.position_eval) statement->bind(index++, *update.position_eval);
+  if (update.comment_key) statement->bind(index++, *update.comment_key);
+  if (update.possible_tenuki) statement->bind(index++, *update.possible_tenuki ? 1 : 0);
+  if (update.shicho_breaker) statement->bind(index++, *update.shicho_breaker ? 1 : 0);
+  statement->bind(index, move_id);
+  statement->exec();
 }
 
 void VemuJosekiTree::update_move_coordinates(MoveId move_id, int new_x, int new_y) {
@@ -338,10 +420,8 @@ void VemuJosekiTree::update_move_coordinates(MoveId move_id, int new_x, int new_
   // The path from the root to the parent, then every descendant hashed from its own path.
   std::vector<ZobristHasher::Move> prefix;
   if (const auto parent = id_of(*move, "parent_id")) {
-    const auto path = get_path_to_root(*parent);
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      prefix.push_back({static_cast<int>(it->int_or("x", 0)), static_cast<int>(it->int_or("y", 0)),
-                        ZobristHasher::BLACK});
+    for (const Link& link : path_links(*parent)) {
+      prefix.push_back({link.x, link.y, ZobristHasher::BLACK});
     }
   }
   const auto color_at = [](std::size_t depth) {
@@ -357,50 +437,50 @@ void VemuJosekiTree::update_move_coordinates(MoveId move_id, int new_x, int new_
   std::set<MoveId> seen{move_id};
   prefix.push_back({new_x, new_y, color_at(prefix.size())});
   std::vector<Pending> pending{{move_id, prefix}};
-  SQLite::Statement children(db(),
-                             "SELECT move_id, x, y FROM joseki_moves WHERE parent_id = ? "
-                             "ORDER BY move_id");
+  auto child_rows = prepared(
+      "SELECT move_id, x, y FROM joseki_moves WHERE parent_id = ? "
+      "ORDER BY move_id");
   while (!pending.empty()) {
     Pending current = std::move(pending.back());
     pending.pop_back();
     hashes.emplace_back(current.id, compute_position_hash(current.path));
-    children.reset();
-    children.bind(1, current.id);
-    while (children.executeStep()) {
-      const MoveId child = children.getColumn(0).getInt64();
+    child_rows->reset();
+    child_rows->bind(1, current.id);
+    while (child_rows->executeStep()) {
+      const MoveId child = child_rows->getColumn(0).getInt64();
       if (!seen.insert(child).second) continue;
       auto path = current.path;
-      path.push_back(
-          {children.getColumn(1).getInt(), children.getColumn(2).getInt(), color_at(path.size())});
+      path.push_back({child_rows->getColumn(1).getInt(), child_rows->getColumn(2).getInt(),
+                      color_at(path.size())});
       pending.push_back({child, std::move(path)});
     }
   }
 
   WriteScope scope(db());
-  SQLite::Statement move_point(db(), "UPDATE joseki_moves SET x = ?, y = ? WHERE move_id = ?");
-  move_point.bind(1, new_x);
-  move_point.bind(2, new_y);
-  move_point.bind(3, move_id);
-  move_point.exec();
-  SQLite::Statement rehash(db(), "UPDATE joseki_moves SET position_hash = ? WHERE move_id = ?");
+  auto move_point = prepared("UPDATE joseki_moves SET x = ?, y = ? WHERE move_id = ?");
+  move_point->bind(1, new_x);
+  move_point->bind(2, new_y);
+  move_point->bind(3, move_id);
+  move_point->exec();
+  auto rehash = prepared("UPDATE joseki_moves SET position_hash = ? WHERE move_id = ?");
   for (const auto& [id, hash] : hashes) {
-    rehash.reset();
-    rehash.bind(1, hash);
-    rehash.bind(2, id);
-    rehash.exec();
+    rehash->reset();
+    rehash->bind(1, hash);
+    rehash->bind(2, id);
+    rehash->exec();
   }
   scope.commit();
 }
 
 std::vector<VemuJosekiTree::MoveId> VemuJosekiTree::subtree_ids(MoveId move_id) {
   // UNION (not UNION ALL) stops at rows seen before, so a damaged tree cannot loop.
-  SQLite::Statement query(db(),
-                          "WITH RECURSIVE subtree(id) AS (SELECT ? UNION SELECT m.move_id FROM "
-                          "joseki_moves m JOIN subtree s ON m.parent_id = s.id) "
-                          "SELECT id FROM subtree");
-  query.bind(1, move_id);
+  auto query = prepared(
+      "WITH RECURSIVE subtree(id) AS (SELECT ? UNION SELECT m.move_id FROM "
+      "joseki_moves m JOIN subtree s ON m.parent_id = s.id) "
+      "SELECT id FROM subtree");
+  query->bind(1, move_id);
   std::vector<MoveId> ids;
-  while (query.executeStep()) ids.push_back(query.getColumn(0).getInt64());
+  while (query->executeStep()) ids.push_back(query->getColumn(0).getInt64());
   return ids;
 }
 
@@ -412,17 +492,16 @@ void VemuJosekiTree::delete_move(MoveId move_id) {
   if (const auto parent_id = id_of(*move, "parent_id")) {
     const auto parent = get_move(*parent_id);
     if (parent && id_of(*parent, "first_child_id") == move_id) {
-      SQLite::Statement unlink(db(),
-                               "UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?");
-      bind_optional(unlink, 1, next);
-      unlink.bind(2, *parent_id);
-      unlink.exec();
+      auto unlink = prepared("UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?");
+      bind_optional(*unlink, 1, next);
+      unlink->bind(2, *parent_id);
+      unlink->exec();
     } else {
-      SQLite::Statement unlink(
-          db(), "UPDATE joseki_moves SET next_sibling_id = ? WHERE next_sibling_id = ?");
-      bind_optional(unlink, 1, next);
-      unlink.bind(2, move_id);
-      unlink.exec();
+      auto unlink =
+          prepared("UPDATE joseki_moves SET next_sibling_id = ? WHERE next_sibling_id = ?");
+      bind_optional(*unlink, 1, next);
+      unlink->bind(2, move_id);
+      unlink->exec();
     }
   }
   static constexpr const char* kDeletes[] = {
@@ -433,11 +512,11 @@ void VemuJosekiTree::delete_move(MoveId move_id) {
   };
   const auto ids = subtree_ids(move_id);
   for (const char* sql : kDeletes) {
-    SQLite::Statement statement(db(), sql);
+    auto statement = prepared(sql);
     for (const MoveId id : ids) {
-      statement.reset();
-      statement.bind(1, id);
-      statement.exec();
+      statement->reset();
+      statement->bind(1, id);
+      statement->exec();
     }
   }
   scope.commit();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,8 @@
 
 namespace SQLite {
 class Database;
-}
+class Statement;
+}  // namespace SQLite
 
 namespace vemu {
 
@@ -144,6 +146,8 @@ class VemuJosekiTree {
   void add_transposition(MoveId move_id, MoveId alternative_parent_id);
   // Alternative parents in the order they were added.
   std::vector<MoveId> get_transpositions(MoveId move_id);
+  // Number of rows of joseki_transpositions.
+  std::int64_t get_total_transpositions();
   // The move's own parent first, then its alternative parents, each once.
   std::vector<MoveId> get_all_parents(MoveId move_id);
   // When a move already holds the position reached by (x, y) under the parent, records the
@@ -153,6 +157,22 @@ class VemuJosekiTree {
                                                        int y,
                                                        const std::string& move_quality = "norm",
                                                        const std::string& position_eval = "even");
+
+  // Groups many writing operations into one transaction for bulk work such as importing a
+  // dictionary: inside the scope the operations commit only with commit(), and leaving the
+  // scope without it rolls all of them back. The store must outlive the scope.
+  class Batch {
+   public:
+    explicit Batch(VemuJosekiTree& tree);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    void commit();
+
+   private:
+    VemuJosekiTree& tree_;
+    bool done_ = false;
+  };
 
   // Canonical hash text of the position after (x, y) is played under the parent.
   std::string position_hash_after(std::optional<MoveId> parent_id, int x, int y);
@@ -173,13 +193,50 @@ class VemuJosekiTree {
     bool done_ = false;
   };
 
+  // A prepared statement kept by the store. It is reset and unbound when handed out and reset
+  // again when this handle goes, so no read stays open between operations. The same SQL text
+  // must not be in use twice at once.
+  class CachedStatement {
+   public:
+    explicit CachedStatement(SQLite::Statement& statement);
+    ~CachedStatement();
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
+    SQLite::Statement* operator->() const { return &statement_; }
+    SQLite::Statement& operator*() const { return statement_; }
+
+   private:
+    SQLite::Statement& statement_;
+  };
+
   SQLite::Database& db();
+  CachedStatement prepared(const std::string& sql);
   void ensure_schema();
+  // insert_move and add_child with the position hash already computed.
+  MoveId insert_row(int x, int y, std::optional<MoveId> parent_id, const std::string& move_quality,
+                    const std::string& position_eval, const std::optional<std::string>& comment_key,
+                    const std::string& hash);
+  MoveId add_child_hashed(std::optional<MoveId> parent_id, int x, int y,
+                          const std::string& move_quality, const std::string& position_eval,
+                          const std::optional<std::string>& comment_key, bool at_start,
+                          const std::string& hash);
+  // A move's id and point, read without the rest of its row.
+  struct Link {
+    MoveId id = 0;
+    int x = 0;
+    int y = 0;
+  };
+  // The moves from the root down to the move; empty for a missing move. Stops like
+  // get_path_to_root.
+  std::vector<Link> path_links(MoveId move_id);
+  // The continuations of the parent in chain order, stopping like get_children.
+  std::vector<Link> chain_links(MoveId parent_id);
   // All move ids of the subtree of the move, the move included.
   std::vector<MoveId> subtree_ids(MoveId move_id);
 
   std::filesystem::path db_path_;
   std::unique_ptr<SQLite::Database> db_;
+  std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
   const Clock& clock_;
 };
 

@@ -20,22 +20,22 @@ void VemuJosekiTree::add_comment(const std::string& comment_key, const std::stri
                                  const std::string& full_comment) {
   // Update first so that columns a database may add beside these are kept.
   WriteScope scope(db());
-  SQLite::Statement update(db(),
-                           "UPDATE joseki_comments SET short_comment = ?, full_comment = ? "
-                           "WHERE comment_key = ? AND language = ?");
-  update.bind(1, short_comment);
-  update.bind(2, full_comment);
-  update.bind(3, comment_key);
-  update.bind(4, language);
-  if (update.exec() == 0) {
-    SQLite::Statement insert(db(),
-                             "INSERT INTO joseki_comments (comment_key, language, short_comment, "
-                             "full_comment) VALUES (?, ?, ?, ?)");
-    insert.bind(1, comment_key);
-    insert.bind(2, language);
-    insert.bind(3, short_comment);
-    insert.bind(4, full_comment);
-    insert.exec();
+  auto update = prepared(
+      "UPDATE joseki_comments SET short_comment = ?, full_comment = ? "
+      "WHERE comment_key = ? AND language = ?");
+  update->bind(1, short_comment);
+  update->bind(2, full_comment);
+  update->bind(3, comment_key);
+  update->bind(4, language);
+  if (update->exec() == 0) {
+    auto insert = prepared(
+        "INSERT INTO joseki_comments (comment_key, language, short_comment, "
+        "full_comment) VALUES (?, ?, ?, ?)");
+    insert->bind(1, comment_key);
+    insert->bind(2, language);
+    insert->bind(3, short_comment);
+    insert->bind(4, full_comment);
+    insert->exec();
   }
   scope.commit();
 }
@@ -48,13 +48,13 @@ void VemuJosekiTree::update_comment(const std::string& comment_key, const std::s
 
 std::optional<Row> VemuJosekiTree::get_comment(const std::string& comment_key,
                                                const std::string& language) {
-  SQLite::Statement query(db(),
-                          "SELECT * FROM joseki_comments WHERE comment_key = ? AND language = ? "
-                          "LIMIT 1");
-  query.bind(1, comment_key);
-  query.bind(2, language);
-  if (!query.executeStep()) return std::nullopt;
-  return read_row(query);
+  auto query = prepared(
+      "SELECT * FROM joseki_comments WHERE comment_key = ? AND language = ? "
+      "LIMIT 1");
+  query->bind(1, comment_key);
+  query->bind(2, language);
+  if (!query->executeStep()) return std::nullopt;
+  return read_row(*query);
 }
 
 std::optional<Row> VemuJosekiTree::get_move_with_comment(MoveId move_id,
@@ -73,113 +73,115 @@ std::optional<Row> VemuJosekiTree::get_move_with_comment(MoveId move_id,
 void VemuJosekiTree::add_source(MoveId move_id, const std::string& language,
                                 const std::string& source_text) {
   WriteScope scope(db());
-  SQLite::Statement update(db(),
-                           "UPDATE joseki_sources SET source_text = ? WHERE move_id = ? AND "
-                           "language = ?");
-  update.bind(1, source_text);
-  update.bind(2, move_id);
-  update.bind(3, language);
-  if (update.exec() == 0) {
-    SQLite::Statement insert(db(),
-                             "INSERT INTO joseki_sources (move_id, language, source_text) VALUES "
-                             "(?, ?, ?)");
-    insert.bind(1, move_id);
-    insert.bind(2, language);
-    insert.bind(3, source_text);
-    insert.exec();
+  auto update = prepared(
+      "UPDATE joseki_sources SET source_text = ? WHERE move_id = ? AND "
+      "language = ?");
+  update->bind(1, source_text);
+  update->bind(2, move_id);
+  update->bind(3, language);
+  if (update->exec() == 0) {
+    auto insert = prepared(
+        "INSERT INTO joseki_sources (move_id, language, source_text) VALUES "
+        "(?, ?, ?)");
+    insert->bind(1, move_id);
+    insert->bind(2, language);
+    insert->bind(3, source_text);
+    insert->exec();
   }
   scope.commit();
 }
 
 std::optional<std::string> VemuJosekiTree::get_source(MoveId move_id, const std::string& language) {
-  SQLite::Statement query(db(),
-                          "SELECT source_text FROM joseki_sources WHERE move_id = ? AND "
-                          "language = ? LIMIT 1");
-  query.bind(1, move_id);
-  query.bind(2, language);
-  if (!query.executeStep() || query.getColumn(0).isNull()) return std::nullopt;
-  return query.getColumn(0).getString();
+  auto query = prepared(
+      "SELECT source_text FROM joseki_sources WHERE move_id = ? AND "
+      "language = ? LIMIT 1");
+  query->bind(1, move_id);
+  query->bind(2, language);
+  if (!query->executeStep() || query->getColumn(0).isNull()) return std::nullopt;
+  return query->getColumn(0).getString();
 }
 
 void VemuJosekiTree::delete_source(MoveId move_id, const std::string& language) {
-  SQLite::Statement statement(db(),
-                              "DELETE FROM joseki_sources WHERE move_id = ? AND language = ?");
-  statement.bind(1, move_id);
-  statement.bind(2, language);
-  statement.exec();
+  auto statement = prepared("DELETE FROM joseki_sources WHERE move_id = ? AND language = ?");
+  statement->bind(1, move_id);
+  statement->bind(2, language);
+  statement->exec();
 }
 
 std::vector<std::string> VemuJosekiTree::get_all_sources(const std::string& language) {
-  SQLite::Statement query(db(),
-                          "SELECT DISTINCT source_text FROM joseki_sources WHERE language = ? "
-                          "AND source_text IS NOT NULL ORDER BY source_text COLLATE BINARY");
-  query.bind(1, language);
+  auto query = prepared(
+      "SELECT DISTINCT source_text FROM joseki_sources WHERE language = ? "
+      "AND source_text IS NOT NULL ORDER BY source_text COLLATE BINARY");
+  query->bind(1, language);
   std::vector<std::string> sources;
-  while (query.executeStep()) sources.push_back(query.getColumn(0).getString());
+  while (query->executeStep()) sources.push_back(query->getColumn(0).getString());
   return sources;
 }
 
 void VemuJosekiTree::increment_view_count(MoveId move_id) {
   const std::string now = iso_local_space(clock_.now());
   WriteScope scope(db());
-  SQLite::Statement update(db(),
-                           "UPDATE joseki_statistics SET view_count = COALESCE(view_count, 0) + 1, "
-                           "last_viewed = ? WHERE move_id = ?");
-  update.bind(1, now);
-  update.bind(2, move_id);
-  if (update.exec() == 0) {
-    SQLite::Statement insert(db(),
-                             "INSERT INTO joseki_statistics (move_id, view_count, last_viewed) "
-                             "VALUES (?, 1, ?)");
-    insert.bind(1, move_id);
-    insert.bind(2, now);
-    insert.exec();
+  auto update = prepared(
+      "UPDATE joseki_statistics SET view_count = COALESCE(view_count, 0) + 1, "
+      "last_viewed = ? WHERE move_id = ?");
+  update->bind(1, now);
+  update->bind(2, move_id);
+  if (update->exec() == 0) {
+    auto insert = prepared(
+        "INSERT INTO joseki_statistics (move_id, view_count, last_viewed) "
+        "VALUES (?, 1, ?)");
+    insert->bind(1, move_id);
+    insert->bind(2, now);
+    insert->exec();
   }
   scope.commit();
 }
 
 std::optional<Row> VemuJosekiTree::get_statistics(MoveId move_id) {
-  SQLite::Statement query(db(), "SELECT * FROM joseki_statistics WHERE move_id = ? LIMIT 1");
-  query.bind(1, move_id);
-  if (!query.executeStep()) return std::nullopt;
-  return read_row(query);
+  auto query = prepared("SELECT * FROM joseki_statistics WHERE move_id = ? LIMIT 1");
+  query->bind(1, move_id);
+  if (!query->executeStep()) return std::nullopt;
+  return read_row(*query);
 }
 
 std::vector<Row> VemuJosekiTree::find_moves_by_hash(const std::string& position_hash) {
-  SQLite::Statement query(db(),
-                          "SELECT * FROM joseki_moves WHERE position_hash = ? ORDER BY move_id");
-  query.bind(1, position_hash);
+  auto query = prepared("SELECT * FROM joseki_moves WHERE position_hash = ? ORDER BY move_id");
+  query->bind(1, position_hash);
   std::vector<Row> moves;
-  while (query.executeStep()) moves.push_back(read_row(query));
+  while (query->executeStep()) moves.push_back(read_row(*query));
   return moves;
 }
 
 void VemuJosekiTree::add_transposition(MoveId move_id, MoveId alternative_parent_id) {
-  SQLite::Statement exists(db(),
-                           "SELECT 1 FROM joseki_transpositions WHERE move_id = ? AND "
-                           "alternative_parent_id = ?");
-  exists.bind(1, move_id);
-  exists.bind(2, alternative_parent_id);
-  if (exists.executeStep()) {
+  auto exists = prepared(
+      "SELECT 1 FROM joseki_transpositions WHERE move_id = ? AND "
+      "alternative_parent_id = ?");
+  exists->bind(1, move_id);
+  exists->bind(2, alternative_parent_id);
+  if (exists->executeStep()) {
     logger().warn("Transposition already exists: {} <- {}", move_id, alternative_parent_id);
     return;
   }
-  SQLite::Statement insert(db(),
-                           "INSERT INTO joseki_transpositions (move_id, alternative_parent_id) "
-                           "VALUES (?, ?)");
-  insert.bind(1, move_id);
-  insert.bind(2, alternative_parent_id);
-  insert.exec();
+  auto insert = prepared(
+      "INSERT INTO joseki_transpositions (move_id, alternative_parent_id) "
+      "VALUES (?, ?)");
+  insert->bind(1, move_id);
+  insert->bind(2, alternative_parent_id);
+  insert->exec();
 }
 
 std::vector<VemuJosekiTree::MoveId> VemuJosekiTree::get_transpositions(MoveId move_id) {
-  SQLite::Statement query(db(),
-                          "SELECT alternative_parent_id FROM joseki_transpositions WHERE "
-                          "move_id = ? ORDER BY rowid");
-  query.bind(1, move_id);
+  auto query = prepared(
+      "SELECT alternative_parent_id FROM joseki_transpositions WHERE "
+      "move_id = ? ORDER BY rowid");
+  query->bind(1, move_id);
   std::vector<MoveId> parents;
-  while (query.executeStep()) parents.push_back(query.getColumn(0).getInt64());
+  while (query->executeStep()) parents.push_back(query->getColumn(0).getInt64());
   return parents;
+}
+
+std::int64_t VemuJosekiTree::get_total_transpositions() {
+  return db().execAndGet("SELECT COUNT(*) FROM joseki_transpositions").getInt64();
 }
 
 std::vector<VemuJosekiTree::MoveId> VemuJosekiTree::get_all_parents(MoveId move_id) {
@@ -199,13 +201,13 @@ std::pair<VemuJosekiTree::MoveId, bool> VemuJosekiTree::find_or_create_transposi
     std::optional<MoveId> parent_id, int x, int y, const std::string& move_quality,
     const std::string& position_eval) {
   const std::string hash = position_hash_after(parent_id, x, y);
-  SQLite::Statement query(db(),
-                          "SELECT move_id FROM joseki_moves WHERE position_hash = ? ORDER BY "
-                          "move_id LIMIT 1");
-  query.bind(1, hash);
-  if (query.executeStep()) {
-    const MoveId existing = query.getColumn(0).getInt64();
-    query.reset();
+  auto query = prepared(
+      "SELECT move_id FROM joseki_moves WHERE position_hash = ? ORDER BY "
+      "move_id LIMIT 1");
+  query->bind(1, hash);
+  if (query->executeStep()) {
+    const MoveId existing = query->getColumn(0).getInt64();
+    query->reset();
     // A root move has no parent to record: the position is simply the known one.
     if (parent_id) {
       add_transposition(existing, *parent_id);
@@ -213,8 +215,9 @@ std::pair<VemuJosekiTree::MoveId, bool> VemuJosekiTree::find_or_create_transposi
     }
     return {existing, false};
   }
-  query.reset();
-  return {add_child(parent_id, x, y, move_quality, position_eval, std::nullopt, "end"), true};
+  query->reset();
+  return {add_child_hashed(parent_id, x, y, move_quality, position_eval, std::nullopt, false, hash),
+          true};
 }
 
 }  // namespace vemu

@@ -118,6 +118,23 @@ TEST(ZobristHasher, CanonicalImagePushesStonesToTheHighCorner) {
   EXPECT_EQ(get_hasher().hash_position(expected, W, false), get_hasher().hash_position(board, W));
 }
 
+TEST(ZobristHasher, MapPointFollowsEachSymmetricImage) {
+  const std::vector<std::pair<int, int>> points{{16, 4}, {3, 17}, {10, 10}, {1, 19}, {19, 2}};
+  for (int symmetry = 0; symmetry < ZobristHasher::SYMMETRY_COUNT; ++symmetry) {
+    for (const auto& [x, y] : points) {
+      ZobristHasher::Grid board{};
+      board[x - 1][y - 1] = B;
+      const auto [mx, my] = ZobristHasher::map_point(symmetry, x, y);
+      ZobristHasher::Grid expected{};
+      expected[mx - 1][my - 1] = B;
+      EXPECT_EQ(ZobristHasher::symmetric_image(board, symmetry), expected) << symmetry;
+    }
+  }
+  EXPECT_EQ(ZobristHasher::map_point(3, 0, 0), std::make_pair(0, 0));
+  // Rotating by 90 degrees: a stone at 1-based (16, 4) lands at (4, 4).
+  EXPECT_EQ(ZobristHasher::map_point(1, 16, 4), std::make_pair(4, 4));
+}
+
 TEST(ZobristHasher, RejectsPointsOffTheBoardAndUnknownColours) {
   EXPECT_THROW(compute_position_hash({{20, 1, B}}), std::invalid_argument);
   EXPECT_THROW(compute_position_hash({{0, 5, B}}), std::invalid_argument);

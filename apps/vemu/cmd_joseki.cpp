@@ -1,0 +1,85 @@
+// Subcommands of the joseki area: joseki-hash and joseki-import.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "core/joseki/joseki_sgf_parser.h"
+#include "core/joseki/zobrist_hasher.h"
+#include "storage/joseki/joseki_importer.h"
+#include "storage/joseki/vemu_joseki_tree.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The 1-based point of an SGF point argument; "tt" and "-" are tenuki (0, 0).
+std::pair<int, int> point_argument(const std::string& text) {
+  if (text == "tt" || text == "-") return {0, 0};
+  if (text.size() != 2 || text[0] < 'a' || text[0] > 's' || text[1] < 'a' || text[1] > 's') {
+    throw std::invalid_argument("not a point of the 19x19 board: '" + text + "'");
+  }
+  return {text[0] - 'a' + 1, text[1] - 'a' + 1};
+}
+
+int joseki_hash(const std::vector<std::string>& args) {
+  std::vector<vemu::ZobristHasher::Move> moves;
+  for (const std::string& arg : args) {
+    const auto [x, y] = point_argument(arg);
+    const int color =
+        moves.size() % 2 == 0 ? vemu::ZobristHasher::BLACK : vemu::ZobristHasher::WHITE;
+    moves.push_back({x, y, color});
+  }
+  std::cout << vemu::compute_position_hash(moves) << "\n";
+  return 0;
+}
+
+int joseki_import(const std::vector<std::string>& args) {
+  std::optional<std::string> sgf_path;
+  std::optional<std::filesystem::path> db_path;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--db" && i + 1 < args.size()) {
+      db_path = args[++i];
+    } else if (!sgf_path && args[i] != "--db") {
+      sgf_path = args[i];
+    } else {
+      std::cerr << "usage: vemu joseki-import SGF [--db PATH]\n";
+      return 2;
+    }
+  }
+  if (!sgf_path) {
+    std::cerr << "usage: vemu joseki-import SGF [--db PATH]\n";
+    return 2;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  vemu::JosekiSGFParser parser;
+  const vemu::JosekiNode& root = parser.parse(read_file(*sgf_path));
+  vemu::VemuJosekiTree tree(db_path);
+  const vemu::JosekiImportResult result = vemu::JosekiImporter(tree).import(root);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  const Json report{{"moves_added", result.moves_added},
+                    {"transpositions", result.transpositions},
+                    {"seconds", seconds.count()}};
+  std::cout << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+VEMU_REGISTER_COMMAND("joseki-hash",
+                      "joseki-hash [POINT...]  (SGF points, Black first; tt or - is tenuki)",
+                      joseki_hash);
+VEMU_REGISTER_COMMAND("joseki-import", "joseki-import SGF [--db PATH]", joseki_import);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/joseki/joseki_node.h"
+#include "storage/joseki/vemu_joseki_tree.h"
+
+namespace vemu {
+
+// What one import changed.
+struct JosekiImportResult {
+  // Move rows created.
+  int moves_added = 0;
+  // Transposition rows recorded (further parents of a known position).
+  std::int64_t transpositions = 0;
+};
+
+// Adds every line of a parsed joseki pattern (JosekiSGFParser) to a joseki tree.
+//
+// Each move is looked for among the continuations of its position first; failing that, it goes
+// through find_or_create_transposition, so a position already in the tree, reached by another
+// move order or as a rotated or reflected image, becomes one node with a further parent. When
+// the known node shows the position in another orientation, the rest of that line is turned
+// into the node's orientation before it is added. Passes become tenuki (0, 0). The tree's
+// colours follow depth, so a move by the side that just played is read as the other side
+// playing elsewhere: after that side's own tenuki ("B[] ;B[rc]") the two tenuki cancel and the
+// move continues the position before them; otherwise a tenuki of the other side is put in
+// between. A comment becomes the English full comment (key "import_<id>") of a move that has no
+// comment yet. Nodes without a move pass their position on to their children. Importing the
+// same pattern again adds nothing.
+class JosekiImporter {
+ public:
+  explicit JosekiImporter(VemuJosekiTree& tree) : tree_(tree) {}
+
+  // Imports the pattern below the root in one transaction: on an error nothing is kept.
+  JosekiImportResult import(const JosekiNode& root);
+
+ private:
+  using MoveId = VemuJosekiTree::MoveId;
+
+  // The continuation at (x, y) under the parent, or the known move of the same position, or a
+  // new move. found_elsewhere is set when the move came from a transposition lookup.
+  MoveId place(std::optional<MoveId> parent, int x, int y, bool& found_elsewhere);
+  // The symmetry that turns the position after (x, y) under the parent into the position of the
+  // known move, or 0 when none does.
+  int orientation_of(std::optional<MoveId> parent, int x, int y, MoveId known);
+  void attach_comment(MoveId id, const std::string& comment);
+
+  VemuJosekiTree& tree_;
+  int moves_added_ = 0;
+};
+
+}  // namespace vemu
