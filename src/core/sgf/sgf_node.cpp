@@ -27,12 +27,6 @@ const SGFPropertyRecord* SGFNode::find(std::string_view key) const {
   return nullptr;
 }
 
-std::span<const SGFPropertyRecord> SGFNode::property_records() const {
-  return {tree_->properties_.data() + first_property_, property_count_};
-}
-
-std::string_view SGFNode::value(std::uint32_t index) const { return tree_->values_.at(index); }
-
 std::optional<std::vector<std::string>> SGFNode::get_property(std::string_view key) const {
   const SGFPropertyRecord* record = find(key);
   if (record == nullptr) return std::nullopt;
@@ -108,7 +102,7 @@ SGFNode& SGFTree::create_node() {
     node_chunks_.emplace_back().reserve(std::max<std::size_t>(64, previous * 2));
   }
   std::vector<SGFNode>& chunk = node_chunks_.back();
-  chunk.push_back(SGFNode(*this));
+  chunk.emplace_back(*this, SGFNode::CreationKey());
   ++node_count_;
   SGFNode& node = chunk.back();
   node.first_property_ = static_cast<std::uint32_t>(properties_.size());

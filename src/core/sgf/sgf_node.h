@@ -35,8 +35,9 @@ class SGFNode {
   bool has_property(std::string_view key) const { return find(key) != nullptr; }
   // The records of the node's properties, in the order they were first read; their values are
   // value(record.first_value + i) for i below record.value_count.
-  std::span<const SGFPropertyRecord> property_records() const;
-  std::string_view value(std::uint32_t index) const;
+  inline std::span<const SGFPropertyRecord> property_records() const;
+  // Precondition: `index` comes from one of this node's records.
+  inline std::string_view value(std::uint32_t index) const;
   // The identifiers of the node's properties, in the order they were first read.
   std::vector<std::string_view> property_ids() const;
   // Sets property `key` to copies of `values`, replacing an earlier value list.
@@ -58,8 +59,16 @@ class SGFNode {
 
  private:
   friend class SGFTree;
-  explicit SGFNode(SGFTree& tree) : tree_(&tree) {}
+  // Only a tree can make the key, so only a tree creates nodes.
+  class CreationKey {
+    friend class SGFTree;
+    CreationKey() = default;
+  };
 
+ public:
+  SGFNode(SGFTree& tree, CreationKey) : tree_(&tree) {}
+
+ private:
   const SGFPropertyRecord* find(std::string_view key) const;
 
   SGFTree* tree_;
@@ -131,5 +140,11 @@ class SGFTree {
   std::vector<std::string_view> values_;
   std::deque<std::string> texts_;
 };
+
+inline std::span<const SGFPropertyRecord> SGFNode::property_records() const {
+  return {tree_->properties_.data() + first_property_, property_count_};
+}
+
+inline std::string_view SGFNode::value(std::uint32_t index) const { return tree_->values_[index]; }
 
 }  // namespace vemu
