@@ -42,11 +42,11 @@ void bind_optional(SQLite::Statement& statement, int index,
 
 }  // namespace
 
-VemuJosekiTree::WriteScope::WriteScope(SQLite::Database& db) : db_(db) {
+VemuJosekiTree::Savepoint::Savepoint(SQLite::Database& db) : db_(db) {
   db_.exec("SAVEPOINT joseki_write");
 }
 
-VemuJosekiTree::WriteScope::~WriteScope() {
+VemuJosekiTree::Savepoint::~Savepoint() {
   if (done_) return;
   try {
     db_.exec("ROLLBACK TO joseki_write");
@@ -56,7 +56,7 @@ VemuJosekiTree::WriteScope::~WriteScope() {
   }
 }
 
-void VemuJosekiTree::WriteScope::commit() {
+void VemuJosekiTree::Savepoint::commit() {
   db_.exec("RELEASE joseki_write");
   done_ = true;
 }
@@ -168,6 +168,7 @@ std::vector<Row> VemuJosekiTree::get_children(std::optional<MoveId> parent_id) {
     while (query->executeStep()) children.push_back(read_row(*query));
     return children;
   }
+  Savepoint read(db());
   const auto parent = get_move(*parent_id);
   if (!parent) return children;
   std::set<MoveId> seen;
@@ -178,6 +179,7 @@ std::vector<Row> VemuJosekiTree::get_children(std::optional<MoveId> parent_id) {
     next = id_of(*row, "next_sibling_id");
     children.push_back(std::move(*row));
   }
+  read.commit();
   return children;
 }
 
@@ -191,12 +193,14 @@ std::vector<Row> VemuJosekiTree::get_path_to_root(MoveId move_id) {
   std::vector<Row> path;
   std::set<MoveId> seen;
   std::optional<MoveId> current = move_id;
+  Savepoint read(db());
   while (current && seen.insert(*current).second) {
     auto row = get_move(*current);
     if (!row) break;
     current = id_of(*row, "parent_id");
     path.push_back(std::move(*row));
   }
+  read.commit();
   return path;
 }
 
@@ -204,6 +208,8 @@ std::vector<VemuJosekiTree::Link> VemuJosekiTree::path_links(MoveId move_id) {
   std::vector<Link> path;
   std::set<MoveId> seen;
   std::optional<MoveId> current = move_id;
+  // One read transaction for the whole walk instead of one lock per row.
+  Savepoint read(db());
   auto query = prepared("SELECT x, y, parent_id FROM joseki_moves WHERE move_id = ?");
   while (current && seen.insert(*current).second) {
     query->reset();
@@ -214,6 +220,8 @@ std::vector<VemuJosekiTree::Link> VemuJosekiTree::path_links(MoveId move_id) {
     if (!query->getColumn(2).isNull()) current = query->getColumn(2).getInt64();
   }
   std::reverse(path.begin(), path.end());
+  query->reset();
+  read.commit();
   return path;
 }
 
@@ -227,6 +235,7 @@ std::vector<VemuJosekiTree::Link> VemuJosekiTree::chain_links(MoveId parent_id) 
     next = first->getColumn(0).getInt64();
   }
   std::set<MoveId> seen;
+  Savepoint read(db());
   auto query = prepared("SELECT x, y, next_sibling_id FROM joseki_moves WHERE move_id = ?");
   while (next && seen.insert(*next).second) {
     query->reset();
@@ -236,6 +245,8 @@ std::vector<VemuJosekiTree::Link> VemuJosekiTree::chain_links(MoveId parent_id) 
     next.reset();
     if (!query->getColumn(2).isNull()) next = query->getColumn(2).getInt64();
   }
+  query->reset();
+  read.commit();
   return chain;
 }
 
@@ -348,7 +359,7 @@ VemuJosekiTree::MoveId VemuJosekiTree::add_child_hashed(
     std::optional<MoveId> parent_id, int x, int y, const std::string& move_quality,
     const std::string& position_eval, const std::optional<std::string>& comment_key, bool at_start,
     const std::string& hash) {
-  WriteScope scope(db());
+  Savepoint scope(db());
   const MoveId new_id = insert_row(x, y, parent_id, move_quality, position_eval, comment_key, hash);
   if (parent_id) {
     const auto parent = get_move(*parent_id);
@@ -456,7 +467,7 @@ void VemuJosekiTree::update_move_coordinates(MoveId move_id, int new_x, int new_
     }
   }
 
-  WriteScope scope(db());
+  Savepoint scope(db());
   auto move_point = prepared("UPDATE joseki_moves SET x = ?, y = ? WHERE move_id = ?");
   move_point->bind(1, new_x);
   move_point->bind(2, new_y);
@@ -487,7 +498,7 @@ std::vector<VemuJosekiTree::MoveId> VemuJosekiTree::subtree_ids(MoveId move_id) 
 void VemuJosekiTree::delete_move(MoveId move_id) {
   const auto move = get_move(move_id);
   if (!move) return;
-  WriteScope scope(db());
+  Savepoint scope(db());
   const auto next = id_of(*move, "next_sibling_id");
   if (const auto parent_id = id_of(*move, "parent_id")) {
     const auto parent = get_move(*parent_id);

@@ -180,12 +180,12 @@ class VemuJosekiTree {
  private:
   // A savepoint over several statements: released (committed when outermost) by commit(),
   // rolled back when left without commit.
-  class WriteScope {
+  class Savepoint {
    public:
-    explicit WriteScope(SQLite::Database& db);
-    ~WriteScope();
-    WriteScope(const WriteScope&) = delete;
-    WriteScope& operator=(const WriteScope&) = delete;
+    explicit Savepoint(SQLite::Database& db);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
     void commit();
 
    private:

@@ -19,7 +19,7 @@ void VemuJosekiTree::add_comment(const std::string& comment_key, const std::stri
                                  const std::string& short_comment,
                                  const std::string& full_comment) {
   // Update first so that columns a database may add beside these are kept.
-  WriteScope scope(db());
+  Savepoint scope(db());
   auto update = prepared(
       "UPDATE joseki_comments SET short_comment = ?, full_comment = ? "
       "WHERE comment_key = ? AND language = ?");
@@ -72,7 +72,7 @@ std::optional<Row> VemuJosekiTree::get_move_with_comment(MoveId move_id,
 
 void VemuJosekiTree::add_source(MoveId move_id, const std::string& language,
                                 const std::string& source_text) {
-  WriteScope scope(db());
+  Savepoint scope(db());
   auto update = prepared(
       "UPDATE joseki_sources SET source_text = ? WHERE move_id = ? AND "
       "language = ?");
@@ -120,7 +120,7 @@ std::vector<std::string> VemuJosekiTree::get_all_sources(const std::string& lang
 
 void VemuJosekiTree::increment_view_count(MoveId move_id) {
   const std::string now = iso_local_space(clock_.now());
-  WriteScope scope(db());
+  Savepoint scope(db());
   auto update = prepared(
       "UPDATE joseki_statistics SET view_count = COALESCE(view_count, 0) + 1, "
       "last_viewed = ? WHERE move_id = ?");
