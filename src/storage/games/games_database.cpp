@@ -152,8 +152,17 @@ void GamesDatabase::open_and_migrate() {
   // Reading the header first turns a file that is not a database into a clear error before
   // anything is written.
   db_->exec("PRAGMA schema_version");
+  // A new file gets 8 KiB pages: a stored game (SGF text plus main line) is typically about 3 KB,
+  // which wastes a quarter of a 4 KiB page and needs more journal frames. Existing files keep
+  // their page size.
+  db_->exec("PRAGMA page_size=8192");
   db_->exec("PRAGMA journal_mode=WAL");
   db_->exec("PRAGMA synchronous=NORMAL");
+  // Large imports insert into five indexes; a page cache that holds them avoids writing the same
+  // index pages to the journal again and again. Memory is taken only as pages are used.
+  db_->exec("PRAGMA cache_size=-65536");
+  // Savepoint journals of an import stay in memory instead of a temporary file.
+  db_->exec("PRAGMA temp_store=MEMORY");
   SQLite::Transaction transaction(*db_);
   db_->exec(kCreateTable);
   std::vector<std::string> present;
