@@ -1,12 +1,11 @@
 #include "gui/toolkit/canvas.h"
 
+#include "gui/toolkit/canvas_items.h"
+
 #include <QBrush>
 #include <QEvent>
-#include <QGraphicsEllipseItem>
-#include <QGraphicsPathItem>
-#include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,28 +21,11 @@ namespace vemu {
 
 namespace {
 
-// Draws without antialiasing when the item is made only of horizontal and vertical edges, so a
-// one-pixel grid line on whole pixels stays one sharp pixel wide, as on a classic canvas.
-template <class Base>
-class CrispItem : public Base {
- public:
-  using Base::Base;
-  bool crisp = false;
-
-  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
-    if (!crisp) {
-      Base::paint(painter, option, widget);
-      return;
-    }
-    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    Base::paint(painter, option, widget);
-    painter->setRenderHint(QPainter::Antialiasing, antialiased);
-  }
-};
-
-using PathItem = CrispItem<QGraphicsPathItem>;
-using RectItem = CrispItem<QGraphicsRectItem>;
+using canvas_detail::OvalItem;
+using canvas_detail::PathItem;
+using canvas_detail::RectItem;
+using canvas_detail::RootItem;
+using canvas_detail::TextItem;
 
 // Fraction of the width and height left of and above the anchor point.
 QPointF anchor_fraction(Anchor anchor) {
@@ -131,6 +113,8 @@ Canvas::Canvas(QWidget* parent, int width, int height) : QGraphicsView(parent) {
   scene_ = new QGraphicsScene(this);
   scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
   setScene(scene_);
+  root_ = new RootItem();
+  scene_->addItem(root_);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -138,6 +122,9 @@ Canvas::Canvas(QWidget* parent, int width, int height) : QGraphicsView(parent) {
   setTransformationAnchor(QGraphicsView::NoAnchor);
   setResizeAnchor(QGraphicsView::NoAnchor);
   setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  // Every item sets the pen, brush and font it paints with and restores anything else it changes.
+  setOptimizationFlags(QGraphicsView::DontSavePainterState |
+                       QGraphicsView::DontAdjustForAntialiasing);
   setMouseTracking(true);
   set_requested_size(width, height);
   scene_->setSceneRect(0, 0, this->width(), this->height());
@@ -173,6 +160,16 @@ void Canvas::set_background(const QString& color) {
 }
 
 QColor Canvas::parse_color(const QString& color) {
+  // Boards draw the same few colours hundreds of times per redraw.
+  thread_local QHash<QString, QColor> known;
+  const auto cached = known.constFind(color);
+  if (cached != known.constEnd()) return *cached;
+  const QColor parsed = read_color(color);
+  if (known.size() < 256) known.insert(color, parsed);
+  return parsed;
+}
+
+QColor Canvas::read_color(const QString& color) {
   const QString name = color.trimmed().toLower();
   static const QRegularExpression grey_level(QStringLiteral("^gr[ae]y(\\d{1,3})$"));
   const QRegularExpressionMatch match = grey_level.match(name);
@@ -196,19 +193,29 @@ QColor Canvas::parse_color(const QString& color) {
   return parsed;
 }
 
-ItemId Canvas::create_line(const std::vector<double>& points, const ItemOptions& options) {
-  check_coords(ItemType::Line, points);
+Canvas::Item Canvas::make_item(ItemType type, std::vector<double> coords,
+                               const ItemOptions& options, const QString& default_fill,
+                               const QString& default_outline) const {
   Item item;
-  item.type = ItemType::Line;
-  item.coords = points;
-  item.fill = options.fill.value_or(QStringLiteral("black"));
-  item.outline = options.outline.value_or(QString());
+  item.type = type;
+  item.coords = std::move(coords);
+  item.fill = options.fill.value_or(default_fill);
+  item.outline = options.outline.value_or(default_outline);
   item.width = options.width;
   item.stipple = options.stipple;
-  item.font = options.font.value_or(font());
+  if (options.font) {
+    item.font = *options.font;
+  } else if (type == ItemType::Text) {
+    item.font = font();
+  }
   item.anchor = options.anchor;
   item.tags = options.tags;
-  return add_item(std::move(item));
+  return item;
+}
+
+ItemId Canvas::create_line(const std::vector<double>& points, const ItemOptions& options) {
+  check_coords(ItemType::Line, points);
+  return add_item(make_item(ItemType::Line, points, options, QStringLiteral("black"), {}));
 }
 
 ItemId Canvas::create_line(double x1, double y1, double x2, double y2, const ItemOptions& options) {
@@ -217,75 +224,29 @@ ItemId Canvas::create_line(double x1, double y1, double x2, double y2, const Ite
 
 ItemId Canvas::create_rectangle(double x1, double y1, double x2, double y2,
                                 const ItemOptions& options) {
-  Item item;
-  item.type = ItemType::Rectangle;
-  item.coords = {x1, y1, x2, y2};
-  item.fill = options.fill.value_or(QString());
-  item.outline = options.outline.value_or(QStringLiteral("black"));
-  item.width = options.width;
-  item.stipple = options.stipple;
-  item.font = options.font.value_or(font());
-  item.anchor = options.anchor;
-  item.tags = options.tags;
-  return add_item(std::move(item));
+  return add_item(
+      make_item(ItemType::Rectangle, {x1, y1, x2, y2}, options, {}, QStringLiteral("black")));
 }
 
 ItemId Canvas::create_oval(double x1, double y1, double x2, double y2, const ItemOptions& options) {
-  Item item;
-  item.type = ItemType::Oval;
-  item.coords = {x1, y1, x2, y2};
-  item.fill = options.fill.value_or(QString());
-  item.outline = options.outline.value_or(QStringLiteral("black"));
-  item.width = options.width;
-  item.stipple = options.stipple;
-  item.font = options.font.value_or(font());
-  item.anchor = options.anchor;
-  item.tags = options.tags;
-  return add_item(std::move(item));
+  return add_item(
+      make_item(ItemType::Oval, {x1, y1, x2, y2}, options, {}, QStringLiteral("black")));
 }
 
 ItemId Canvas::create_polygon(const std::vector<double>& points, const ItemOptions& options) {
   check_coords(ItemType::Polygon, points);
-  Item item;
-  item.type = ItemType::Polygon;
-  item.coords = points;
-  item.fill = options.fill.value_or(QStringLiteral("black"));
-  item.outline = options.outline.value_or(QString());
-  item.width = options.width;
-  item.stipple = options.stipple;
-  item.font = options.font.value_or(font());
-  item.anchor = options.anchor;
-  item.tags = options.tags;
-  return add_item(std::move(item));
+  return add_item(make_item(ItemType::Polygon, points, options, QStringLiteral("black"), {}));
 }
 
 ItemId Canvas::create_text(double x, double y, const QString& text, const ItemOptions& options) {
-  Item item;
-  item.type = ItemType::Text;
-  item.coords = {x, y};
-  item.fill = options.fill.value_or(QStringLiteral("black"));
-  item.outline = options.outline.value_or(QString());
-  item.width = options.width;
-  item.stipple = options.stipple;
-  item.font = options.font.value_or(font());
-  item.anchor = options.anchor;
-  item.tags = options.tags;
+  Item item = make_item(ItemType::Text, {x, y}, options, QStringLiteral("black"), {});
   item.text = text;
   return add_item(std::move(item));
 }
 
 ItemId Canvas::create_window(double x, double y, QWidget* widget, const ItemOptions& options) {
   if (widget == nullptr) throw std::invalid_argument("create_window needs a widget");
-  Item item;
-  item.type = ItemType::Window;
-  item.coords = {x, y};
-  item.fill = options.fill.value_or(QString());
-  item.outline = options.outline.value_or(QString());
-  item.width = options.width;
-  item.stipple = options.stipple;
-  item.font = options.font.value_or(font());
-  item.anchor = options.anchor;
-  item.tags = options.tags;
+  Item item = make_item(ItemType::Window, {x, y}, options, {}, {});
   item.window = widget;
   // A widget may be embedded by one item at a time; an older item embedding it lets it go.
   for (auto it = items_.begin(); it != items_.end();) {
@@ -324,10 +285,10 @@ void Canvas::build_graphics(Item& item) {
       item.graphics = new RectItem();
       break;
     case ItemType::Oval:
-      item.graphics = new QGraphicsEllipseItem();
+      item.graphics = new OvalItem();
       break;
     case ItemType::Text:
-      item.graphics = new QGraphicsSimpleTextItem();
+      item.graphics = new TextItem();
       break;
     case ItemType::Window:
       item.window->raise();
@@ -338,7 +299,7 @@ void Canvas::build_graphics(Item& item) {
   item.graphics->setZValue(item.z);
   apply_style(item);
   place(item);
-  scene_->addItem(item.graphics);
+  item.graphics->setParentItem(root_);
 }
 
 void Canvas::apply_style(Item& item) {
@@ -362,17 +323,15 @@ void Canvas::apply_style(Item& item) {
       break;
     }
     case ItemType::Oval: {
-      auto* oval = static_cast<QGraphicsEllipseItem*>(item.graphics);
+      auto* oval = static_cast<OvalItem*>(item.graphics);
       oval->setPen(pen_for(item.outline, item.width));
       oval->setBrush(brush_for(item.fill, item.stipple));
       break;
     }
     case ItemType::Text: {
-      auto* text = static_cast<QGraphicsSimpleTextItem*>(item.graphics);
-      text->setBrush(brush_for(item.fill, false));
-      text->setPen(Qt::NoPen);
-      text->setFont(item.font);
-      text->setText(item.text);
+      auto* text = static_cast<TextItem*>(item.graphics);
+      text->set_text(item.text, item.font);
+      text->set_color(item.fill.isEmpty() ? QColor() : parse_color(item.fill));
       break;
     }
     case ItemType::Window:
@@ -399,7 +358,7 @@ void Canvas::place(Item& item) {
       break;
     }
     case ItemType::Oval:
-      static_cast<QGraphicsEllipseItem*>(item.graphics)
+      static_cast<OvalItem*>(item.graphics)
           ->setRect(QRectF(QPointF(c[0], c[1]), QPointF(c[2], c[3])).normalized());
       break;
     case ItemType::Text: {
@@ -425,7 +384,6 @@ void Canvas::place_window(Item& item) {
 void Canvas::remove(std::map<ItemId, Item>::iterator it) {
   Item& item = it->second;
   if (item.graphics != nullptr) {
-    scene_->removeItem(item.graphics);
     delete item.graphics;
   }
   if (item.window) {
@@ -460,7 +418,9 @@ void Canvas::delete_all() {
     }
   }
   items_.clear();
-  scene_->clear();
+  delete root_;
+  root_ = new RootItem();
+  scene_->addItem(root_);
   next_z_ = 1.0;
   lowest_z_ = 0.0;
 }

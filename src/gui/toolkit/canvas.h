@@ -40,7 +40,7 @@ struct ItemOptions {
   double width = 1.0;
   // Fill with a 50 per cent dot pattern instead of a solid colour (rectangles, ovals, polygons).
   bool stipple = false;
-  // Font of a text item; absent means the application's default font.
+  // Font of a text item; absent means the canvas's font.
   std::optional<QFont> font{};
   // Anchor of a text or window item.
   Anchor anchor = Anchor::Center;
@@ -200,6 +200,8 @@ class Canvas : public QGraphicsView {
     double z = 0.0;
   };
 
+  Item make_item(ItemType type, std::vector<double> coords, const ItemOptions& options,
+                 const QString& default_fill, const QString& default_outline) const;
   ItemId add_item(Item item);
   void build_graphics(Item& item);
   void apply_style(Item& item);
@@ -210,7 +212,10 @@ class Canvas : public QGraphicsView {
   Item* find(ItemId item);
   const Item* find(ItemId item) const;
 
+  static QColor read_color(const QString& color);
+
   QGraphicsScene* scene_ = nullptr;
+  QGraphicsItem* root_ = nullptr;  // parent of every drawn item, owned by the scene
   std::map<ItemId, Item> items_;
   ItemId next_id_ = 1;
   double next_z_ = 1.0;

@@ -1,6 +1,7 @@
 #include "gui/toolkit/canvas.h"
 
 #include <QApplication>
+#include <QGraphicsItem>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +15,15 @@
 
 namespace vemu {
 namespace {
+
+// The scene items that draw something (the canvas keeps one empty root item).
+int drawn_scene_items(const Canvas& canvas) {
+  int count = 0;
+  for (const QGraphicsItem* item : canvas.scene()->items()) {
+    count += item->flags().testFlag(QGraphicsItem::ItemHasNoContents) ? 0 : 1;
+  }
+  return count;
+}
 
 class CanvasTest : public ::testing::Test {
  protected:
@@ -93,7 +103,7 @@ TEST_F(CanvasTest, TagsFindAndDeleteByTag) {
   EXPECT_EQ(canvas.find_all(), (std::vector<ItemId>{hint}));
   EXPECT_FALSE(canvas.exists(a));
   EXPECT_TRUE(canvas.coords(a).empty());
-  EXPECT_EQ(canvas.scene()->items().size(), 1);
+  EXPECT_EQ(drawn_scene_items(canvas), 1);
 
   // Identifiers are never reused.
   const ItemId d = canvas.create_line(0, 0, 1, 1);
@@ -146,7 +156,7 @@ TEST_F(CanvasTest, DeleteAllErasesEverything) {
   const ItemId window = canvas.create_window(10, 10, label);
   canvas.delete_all();
   EXPECT_EQ(canvas.item_count(), 0);
-  EXPECT_TRUE(canvas.scene()->items().isEmpty());
+  EXPECT_EQ(drawn_scene_items(canvas), 0);
   EXPECT_FALSE(canvas.exists(window));
   // The embedded widget survives the erase, hidden, and can be embedded again.
   EXPECT_TRUE(label->isHidden());

@@ -1,0 +1,130 @@
+#include "gui/toolkit/canvas_items.h"
+
+#include <QFontMetricsF>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vemu::canvas_detail {
+
+template <class Base>
+void CrispItem<Base>::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                            QWidget* widget) {
+  if (!crisp) {
+    Base::paint(painter, option, widget);
+    return;
+  }
+  const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  Base::paint(painter, option, widget);
+  painter->setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
+template class CrispItem<QGraphicsPathItem>;
+template class CrispItem<QGraphicsRectItem>;
+
+namespace {
+
+// Paints an oval whose solid outline is a filled ring: the outer disc in the outline colour, the
+// inner one in the fill colour. Looks like a stroked outline at a fraction of the cost.
+void paint_ring(QPainter* painter, const QRectF& r, const QPen& outline, const QBrush& fill) {
+  const double half = outline.widthF() / 2;
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(outline.color());
+  painter->drawEllipse(r.adjusted(-half, -half, half, half));
+  if (fill.color() != outline.color() && r.width() > 2 * half && r.height() > 2 * half) {
+    painter->setBrush(fill);
+    painter->drawEllipse(r.adjusted(half, half, -half, -half));
+  }
+}
+
+}  // namespace
+
+void OvalItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+  const QPen outline = pen();
+  const QBrush fill = brush();
+  const bool ring = outline.style() == Qt::SolidLine && fill.style() == Qt::SolidPattern;
+  if (!ring) {
+    QGraphicsEllipseItem::paint(painter, option, widget);
+    return;
+  }
+  const QRectF r = rect();
+  const QTransform& transform = painter->worldTransform();
+  const bool cacheable =
+      painter->paintEngine() != nullptr && painter->paintEngine()->type() == QPaintEngine::Raster &&
+      transform.type() <= QTransform::TxTranslate && r.width() < 512 && r.height() < 512;
+  if (!cacheable) {
+    paint_ring(painter, r, outline, fill);
+    return;
+  }
+  // Stones repeat by the hundred: each look is rendered once into a shared pixmap, per quarter
+  // pixel of sub-pixel offset, and then only copied.
+  const QPointF device = transform.map(r.topLeft());
+  const QPointF whole(std::floor(device.x()), std::floor(device.y()));
+  const int fx = static_cast<int>(std::lround((device.x() - whole.x()) * 4)) % 4;
+  const int fy = static_cast<int>(std::lround((device.y() - whole.y()) * 4)) % 4;
+  const double dpr = painter->device()->devicePixelRatioF();
+  const int pad = static_cast<int>(std::ceil(outline.widthF() / 2)) + 1;
+  const auto hundredths = [](double v) { return QString::number(std::lround(v * 100)); };
+  const QString key =
+      QStringLiteral("vemu-oval:") + hundredths(r.width()) + u':' + hundredths(r.height()) + u':' +
+      QString::number(outline.color().rgba()) + u':' + QString::number(fill.color().rgba()) + u':' +
+      hundredths(outline.widthF()) + u':' + QString::number(fx * 4 + fy) + u':' + hundredths(dpr);
+  QPixmap pixmap;
+  if (!QPixmapCache::find(key, &pixmap)) {
+    const QSizeF logical(r.width() + 2 * pad + 1, r.height() + 2 * pad + 1);
+    pixmap = QPixmap((logical * dpr).toSize());
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, painter->testRenderHint(QPainter::Antialiasing));
+    paint_ring(&p, QRectF(QPointF(pad + fx / 4.0, pad + fy / 4.0), r.size()), outline, fill);
+    p.end();
+    QPixmapCache::insert(key, pixmap);
+  }
+  painter->save();
+  painter->resetTransform();
+  painter->drawPixmap(QPointF(whole.x() - pad, whole.y() - pad), pixmap);
+  painter->restore();
+}
+
+void TextItem::set_text(const QString& text, const QFont& font) {
+  prepareGeometryChange();
+  font_ = font;
+  lines_.clear();
+  const QFontMetricsF metrics(font);
+  line_spacing_ = metrics.lineSpacing();
+  double width = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    QStaticText prepared(line);
+    prepared.setTextFormat(Qt::PlainText);
+    prepared.prepare(QTransform(), font);
+    width = std::max(width, metrics.horizontalAdvance(line));
+    lines_.push_back(std::move(prepared));
+  }
+  const double height = metrics.height() + (static_cast<double>(lines_.size()) - 1) * line_spacing_;
+  box_ = QRectF(0, 0, width, height);
+  update();
+}
+
+void TextItem::set_color(const QColor& color) {
+  color_ = color;
+  update();
+}
+
+void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  if (!color_.isValid()) return;
+  painter->setFont(font_);
+  painter->setPen(color_);
+  double y = 0;
+  for (const QStaticText& line : lines_) {
+    painter->drawStaticText(QPointF(0, y), line);
+    y += line_spacing_;
+  }
+}
+
+}  // namespace vemu::canvas_detail
