@@ -227,20 +227,30 @@ std::optional<std::int64_t> GamesDatabase::find_duplicate_id(const std::string& 
   return found;
 }
 
-std::int64_t GamesDatabase::add_game(const std::string& sgf, bool skip_duplicate_check,
-                                     const Row& extra) {
+Row GamesDatabase::scan_game(std::string_view sgf) {
   Row row = extract_sgf_metadata(sgf);
   std::string main_line = extract_main_line(sgf);
   std::string digest = generate_move_hash(main_line);
   const int moves = count_moves_in_main_line(main_line);
+  row.set("Game_Record", std::move(main_line));
+  row.set("Hash", std::move(digest));
+  row.set("Num_plays", static_cast<std::int64_t>(moves));
+  return row;
+}
+
+std::int64_t GamesDatabase::add_game(const std::string& sgf, bool skip_duplicate_check,
+                                     const Row& extra) {
+  return store_scanned_game(scan_game(sgf), sgf, skip_duplicate_check, extra);
+}
+
+std::int64_t GamesDatabase::store_scanned_game(Row row, const std::string& sgf,
+                                               bool skip_duplicate_check, const Row& extra) {
+  const auto& digest = std::get<std::string>(row.at("Hash"));
   if (!skip_duplicate_check && !digest.empty()) {
     if (const auto existing = find_duplicate_id(digest)) {
       throw DuplicateGameError(*existing);
     }
   }
-  row.set("Game_Record", std::move(main_line));
-  row.set("Hash", std::move(digest));
-  row.set("Num_plays", static_cast<std::int64_t>(moves));
   for (const auto& [name, value] : extra) {
     row.set(name, value);
   }

@@ -175,7 +175,13 @@ class GamesDatabase {
   void open_and_migrate();
   std::int64_t insert_row(const Row& row);
   std::optional<std::int64_t> find_duplicate_id(const std::string& digest);
-  // Reads item i (throws on failure) and gives its Source text.
+  // The row a game text gives before extra fields: metadata, Game_Record, Hash, Num_plays.
+  static Row scan_game(std::string_view sgf);
+  // add_game after the scan: duplicate check, extra fields, SGF, insert.
+  std::int64_t store_scanned_game(Row row, const std::string& sgf, bool skip_duplicate_check,
+                                  const Row& extra);
+  // Reads item i (throws on failure) and gives its Source text. Called on a worker thread, one
+  // item after another in order.
   using ItemLoader = std::function<std::string(std::size_t index, std::string& source)>;
   // Imports `names.size()` items in one transaction with a savepoint each, counting them into
   // `report` (whose total the caller has set).

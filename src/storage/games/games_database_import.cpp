@@ -4,10 +4,16 @@
 
 #include <fmt/format.h>
 
+#include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <stop_token>
+#include <thread>
 
 #include "core/util/text.h"
 #include "storage/games/games_database.h"
@@ -40,6 +46,52 @@ bool has_sgf_extension(const std::string& name) {
   return to_lower_ascii(std::string_view(name).substr(name.size() - 4)) == ".sgf";
 }
 
+// Items read ahead of the database thread; bounds the memory held by a fast reader.
+constexpr std::size_t kQueueCapacity = 256;
+
+// One archive member or file as the reading thread leaves it: its text, Source and scanned row,
+// or the error that stopped it.
+struct PreparedItem {
+  std::string sgf;
+  std::string source;
+  Row row;
+  std::optional<std::string> error;
+};
+
+// A bounded first-in first-out hand-over from the reading thread to the database thread.
+class PreparedQueue {
+ public:
+  explicit PreparedQueue(std::size_t capacity) : capacity_(capacity) {}
+
+  // Waits while the queue is full; false (item dropped) once `stop` is requested.
+  bool push(PreparedItem item, const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    if (!not_full_.wait(lock, stop, [this] { return items_.size() < capacity_; })) {
+      return false;
+    }
+    items_.push_back(std::move(item));
+    not_empty_.notify_one();
+    return true;
+  }
+
+  // Waits for the next item.
+  PreparedItem pop() {
+    std::unique_lock lock(mutex_);
+    not_empty_.wait(lock, [this] { return !items_.empty(); });
+    PreparedItem item = std::move(items_.front());
+    items_.pop_front();
+    not_full_.notify_one();
+    return item;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any not_full_;
+  std::condition_variable not_empty_;
+  std::deque<PreparedItem> items_;
+  std::size_t capacity_;
+};
+
 void run(SQLite::Statement& statement) {
   statement.tryReset();
   statement.exec();
@@ -59,25 +111,39 @@ std::int64_t GamesDatabase::import_sgf_file(const std::filesystem::path& file) {
 void GamesDatabase::import_batch(const std::vector<std::string>& names, const ItemLoader& load,
                                  const ProgressCallback& progress, ZipImportReport& report) {
   auto& db = connection();
+  // Reading, decompressing, checking and scanning run on a worker thread while this thread
+  // writes, so an import uses both cores. Items arrive in order.
+  PreparedQueue queue(kQueueCapacity);
+  std::jthread reader([&](const std::stop_token& stop) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      PreparedItem item;
+      try {
+        item.sgf = load(i, item.source);
+        require_utf8(item.sgf);
+        item.row = scan_game(item.sgf);
+      } catch (const std::exception& e) {
+        item.error = e.what();
+      }
+      if (!queue.push(std::move(item), stop)) {
+        return;
+      }
+    }
+  });
   SQLite::Transaction transaction(db);
   for (std::size_t i = 0; i < names.size(); ++i) {
+    PreparedItem item = queue.pop();
     if (progress) {
       progress(static_cast<int>(i + 1), report.total, names[i]);
     }
-    std::string source;
-    std::string sgf;
-    try {
-      sgf = load(i, source);
-      require_utf8(sgf);
-    } catch (const std::exception& e) {
-      report.errors.emplace_back(names[i], e.what());
+    if (item.error) {
+      report.errors.emplace_back(names[i], std::move(*item.error));
       continue;
     }
     Row extra;
-    extra.set("Source", std::move(source));
+    extra.set("Source", std::move(item.source));
     run(cache_->savepoint);
     try {
-      add_game(sgf, false, extra);
+      store_scanned_game(std::move(item.row), item.sgf, false, extra);
       run(cache_->release);
       ++report.imported;
     } catch (const DuplicateGameError&) {
