@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "core/util/iso_time.h"
@@ -311,6 +312,39 @@ TEST_F(GamesDatabaseTest, ReadOnlyFileGivesAClearError) {
   if (writable) GTEST_SKIP() << "cannot make a read-only file here";
   EXPECT_NE(message.find("read-only"), std::string::npos) << message;
   EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace vemu
+
+namespace vemu {
+namespace {
+
+TEST(GamesCollectionPath, PrefersTheBaseFolderThenTheHomeFolder) {
+  testing::TempDir base;
+  testing::TempDir home;
+  const char* old_home = std::getenv("HOME");
+  const std::string saved = old_home ? old_home : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+
+  const auto beside = base.path() / ".vemu" / "games.db";
+  const auto in_home = home.path() / ".vemu" / "games.db";
+  // Neither exists: the base folder's .vemu is created and used.
+  EXPECT_EQ(GamesDatabase::choose_collection_path(base.path()), beside);
+  EXPECT_TRUE(std::filesystem::is_directory(beside.parent_path()));
+  // Only the home file exists.
+  std::filesystem::create_directories(in_home.parent_path());
+  testing::write_file(in_home, "");
+  EXPECT_EQ(GamesDatabase::choose_collection_path(base.path()), in_home);
+  // The base file wins once it exists.
+  testing::write_file(beside, "");
+  EXPECT_EQ(GamesDatabase::choose_collection_path(base.path()), beside);
+
+  if (old_home) {
+    ::setenv("HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
 }
 
 }  // namespace
