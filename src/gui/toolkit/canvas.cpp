@@ -123,6 +123,9 @@ Canvas::Canvas(QWidget* parent, int width, int height) : QGraphicsView(parent) {
   setResizeAnchor(QGraphicsView::NoAnchor);
   setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   // Every item sets the pen, brush and font it paints with and restores anything else it changes.
+  // Boards change as a whole; repainting the viewport is cheaper than tracking hundreds of
+  // dirty item rectangles after each redraw.
+  setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
   setOptimizationFlags(QGraphicsView::DontSavePainterState |
                        QGraphicsView::DontAdjustForAntialiasing);
   setMouseTracking(true);

@@ -1,6 +1,7 @@
 #include "gui/toolkit/canvas_items.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -26,6 +27,16 @@ void CrispItem<Base>::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
 
 template class CrispItem<QGraphicsPathItem>;
 template class CrispItem<QGraphicsRectItem>;
+
+QRectF PathItem::boundingRect() const {
+  const double w = pen().style() == Qt::NoPen ? 0.0 : pen().widthF();
+  return path().controlPointRect().adjusted(-w, -w, w, w);
+}
+
+QRectF OvalItem::boundingRect() const {
+  const double half = pen().style() == Qt::NoPen ? 0.0 : pen().widthF() / 2;
+  return rect().normalized().adjusted(-half, -half, half, half);
+}
 
 namespace {
 
@@ -92,21 +103,56 @@ void OvalItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
   painter->restore();
 }
 
+namespace {
+
+// Laid-out lines per font. Boards show the same numbers and labels at every redraw, so each line
+// is shaped once and then shared (QStaticText is implicitly shared).
+struct FontLayouts {
+  double line_spacing = 0;
+  double height = 0;
+  QHash<QString, QStaticText> lines;
+};
+
+FontLayouts& layouts_for(const QFont& font) {
+  thread_local QHash<QFont, FontLayouts> fonts;
+  auto it = fonts.find(font);
+  if (it == fonts.end()) {
+    if (fonts.size() >= 64) fonts.clear();
+    const QFontMetricsF metrics(font);
+    FontLayouts layouts;
+    layouts.line_spacing = metrics.lineSpacing();
+    layouts.height = metrics.height();
+    it = fonts.insert(font, std::move(layouts));
+  }
+  return *it;
+}
+
+QStaticText laid_out(FontLayouts& layouts, const QString& line, const QFont& font) {
+  const auto found = layouts.lines.constFind(line);
+  if (found != layouts.lines.constEnd()) return *found;
+  if (layouts.lines.size() >= 4096) layouts.lines.clear();
+  QStaticText prepared(line);
+  prepared.setTextFormat(Qt::PlainText);
+  prepared.prepare(QTransform(), font);
+  layouts.lines.insert(line, prepared);
+  return prepared;
+}
+
+}  // namespace
+
 void TextItem::set_text(const QString& text, const QFont& font) {
   prepareGeometryChange();
   font_ = font;
   lines_.clear();
-  const QFontMetricsF metrics(font);
-  line_spacing_ = metrics.lineSpacing();
+  FontLayouts& layouts = layouts_for(font);
+  line_spacing_ = layouts.line_spacing;
   double width = 0;
   for (const QString& line : text.split(QLatin1Char('\n'))) {
-    QStaticText prepared(line);
-    prepared.setTextFormat(Qt::PlainText);
-    prepared.prepare(QTransform(), font);
-    width = std::max(width, metrics.horizontalAdvance(line));
-    lines_.push_back(std::move(prepared));
+    lines_.push_back(laid_out(layouts, line, font));
+    width = std::max(width, lines_.back().size().width());
   }
-  const double height = metrics.height() + (static_cast<double>(lines_.size()) - 1) * line_spacing_;
+  const double height =
+      layouts.height + (static_cast<double>(lines_.size()) - 1) * layouts.line_spacing;
   box_ = QRectF(0, 0, width, height);
   update();
 }

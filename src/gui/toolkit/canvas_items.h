@@ -27,13 +27,21 @@ class CrispItem : public Base {
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 };
 
-using PathItem = CrispItem<QGraphicsPathItem>;
+// A line or polygon. Its bounding rectangle is the path's widened by the pen width, which
+// covers every join and costs nothing; Qt's own strokes the whole outline to find it.
+class PathItem : public CrispItem<QGraphicsPathItem> {
+ public:
+  QRectF boundingRect() const override;
+};
+
 using RectItem = CrispItem<QGraphicsRectItem>;
 
 // An oval whose solid outline is painted as a filled ring (two filled ellipses), which looks the
 // same as a stroked outline and costs a fraction of it; board stones are hundreds of these.
 class OvalItem : public QGraphicsEllipseItem {
  public:
+  // The oval's rectangle widened by half the pen width (Qt's own strokes the outline to find it).
+  QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 };
 
