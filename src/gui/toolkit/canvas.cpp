@@ -5,12 +5,10 @@
 #include <QBrush>
 #include <QEvent>
 #include <QGraphicsScene>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QRegularExpression>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -160,40 +158,6 @@ QSize Canvas::sizeHint() const {
 void Canvas::set_background(const QString& color) {
   background_ = color;
   setBackgroundBrush(color.isEmpty() ? QBrush() : QBrush(parse_color(color)));
-}
-
-QColor Canvas::parse_color(const QString& color) {
-  // Boards draw the same few colours hundreds of times per redraw.
-  thread_local QHash<QString, QColor> known;
-  const auto cached = known.constFind(color);
-  if (cached != known.constEnd()) return *cached;
-  const QColor parsed = read_color(color);
-  if (known.size() < 256) known.insert(color, parsed);
-  return parsed;
-}
-
-QColor Canvas::read_color(const QString& color) {
-  const QString name = color.trimmed().toLower();
-  static const QRegularExpression grey_level(QStringLiteral("^gr[ae]y(\\d{1,3})$"));
-  const QRegularExpressionMatch match = grey_level.match(name);
-  if (match.hasMatch()) {
-    const int level = match.captured(1).toInt();
-    if (level <= 100) {
-      const int v = static_cast<int>(std::lround(level * 255.0 / 100.0));
-      return QColor(v, v, v);
-    }
-  }
-  // Tk follows X11 where it differs from the SVG colour names Qt knows.
-  if (name == QLatin1String("gray") || name == QLatin1String("grey"))
-    return QColor(0xBE, 0xBE, 0xBE);
-  if (name == QLatin1String("green")) return QColor(0x00, 0xFF, 0x00);
-  if (name == QLatin1String("maroon")) return QColor(0xB0, 0x30, 0x60);
-  if (name == QLatin1String("purple")) return QColor(0xA0, 0x20, 0xF0);
-  QColor parsed(name);
-  if (!parsed.isValid()) {
-    throw std::invalid_argument("unknown color name \"" + color.toStdString() + "\"");
-  }
-  return parsed;
 }
 
 Canvas::Item Canvas::make_item(ItemType type, std::vector<double> coords,

@@ -1,14 +1,18 @@
 #include "gui/toolkit/canvas_items.h"
 
+#include "gui/toolkit/canvas.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace vemu::canvas_detail {
 
@@ -174,3 +178,41 @@ void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
 }
 
 }  // namespace vemu::canvas_detail
+
+namespace vemu {
+
+QColor Canvas::parse_color(const QString& color) {
+  // Boards draw the same few colours hundreds of times per redraw.
+  thread_local QHash<QString, QColor> known;
+  const auto cached = known.constFind(color);
+  if (cached != known.constEnd()) return *cached;
+  const QColor parsed = read_color(color);
+  if (known.size() < 256) known.insert(color, parsed);
+  return parsed;
+}
+
+QColor Canvas::read_color(const QString& color) {
+  const QString name = color.trimmed().toLower();
+  static const QRegularExpression grey_level(QStringLiteral("^gr[ae]y(\\d{1,3})$"));
+  const QRegularExpressionMatch match = grey_level.match(name);
+  if (match.hasMatch()) {
+    const int level = match.captured(1).toInt();
+    if (level <= 100) {
+      const int v = static_cast<int>(std::lround(level * 255.0 / 100.0));
+      return QColor(v, v, v);
+    }
+  }
+  // Tk follows X11 where it differs from the SVG colour names Qt knows.
+  if (name == QLatin1String("gray") || name == QLatin1String("grey"))
+    return QColor(0xBE, 0xBE, 0xBE);
+  if (name == QLatin1String("green")) return QColor(0x00, 0xFF, 0x00);
+  if (name == QLatin1String("maroon")) return QColor(0xB0, 0x30, 0x60);
+  if (name == QLatin1String("purple")) return QColor(0xA0, 0x20, 0xF0);
+  QColor parsed(name);
+  if (!parsed.isValid()) {
+    throw std::invalid_argument("unknown color name \"" + color.toStdString() + "\"");
+  }
+  return parsed;
+}
+
+}  // namespace vemu
