@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 class DgrGuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / "vemu_dgr_gui_test";
+    // One folder per test: ctest runs the tests of this fixture in parallel processes.
+    dir_ = fs::temp_directory_path() /
+           ("vemu_dgr_gui_test_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::copy_file(fs::path(VEMU_TEST_DATA_DIR) / "dgr" / "diagram.dgr", dir_ / "diagram.dgr");
