@@ -166,7 +166,12 @@ void OverlapOverlay::set_position(int x, int y, Anchor anchor) {
 }
 
 bool OverlapOverlay::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != title_ || !canvas_) return QFrame::eventFilter(watched, event);
+  // Only mouse events on the title drag the panel. Other events, such as the hide events sent
+  // while the canvas itself is being destroyed, must not touch the canvas.
+  const QEvent::Type type = event->type();
+  const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                     type == QEvent::MouseButtonRelease;
+  if (watched != title_ || !mouse || !canvas_) return QFrame::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
