@@ -9,30 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "study/study_test_support.h"
+
 namespace vemu {
 namespace {
 
 using ::testing::ElementsAre;
 
-std::string read_fixture(const std::string& name) {
-  std::ifstream in(std::string(VEMU_TEST_DATA_DIR) + "/study/" + name);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using testing_support::game_with_moves;
 
-// A record of `count` moves on distinct points, alternating Black and White.
-std::string game_with_moves(int count) {
-  std::string sgf = "(;GM[1]SZ[19]";
-  for (int i = 0; i < count; ++i) {
-    sgf += ';';
-    sgf += i % 2 == 0 ? 'B' : 'W';
-    sgf += '[';
-    sgf += static_cast<char>('a' + i % 19);
-    sgf += static_cast<char>('a' + i / 19);
-    sgf += ']';
-  }
-  return sgf + ")";
+std::string read_fixture(const std::string& name) {
+  return testing_support::read_study_fixture(name);
 }
 
 std::vector<std::pair<int, int>> spans(const std::vector<StaticDiagram>& diagrams) {
