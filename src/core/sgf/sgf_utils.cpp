@@ -51,11 +51,12 @@ std::optional<std::string> read_comment(std::string_view text, std::size_t from)
 }
 
 // The position of the first occurrence of `needle` at or after `from` that starts outside a
-// bracketed value; npos when there is none. Inside a value a backslash takes the next character.
+// bracketed value; npos when there is none. `from` must itself lie outside any value. Inside a
+// value a backslash takes the next character.
 std::size_t find_outside_values(std::string_view text, std::string_view needle,
                                 std::size_t from = 0) {
   bool in_value = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = from; i < text.size(); ++i) {
     const char c = text[i];
     if (in_value) {
       if (c == '\\') {
@@ -65,7 +66,7 @@ std::size_t find_outside_values(std::string_view text, std::string_view needle,
       }
       continue;
     }
-    if (i >= from && text.substr(i).starts_with(needle)) return i;
+    if (text.substr(i).starts_with(needle)) return i;
     if (c == '[') in_value = true;
   }
   return std::string_view::npos;
@@ -75,21 +76,10 @@ std::size_t find_outside_values(std::string_view text, std::string_view needle,
 std::vector<std::string_view> node_pieces(std::string_view text) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
-  bool in_value = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_value) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == ']') {
-        in_value = false;
-      }
-    } else if (c == '[') {
-      in_value = true;
-    } else if (c == ';') {
-      pieces.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
+  for (std::size_t semicolon = find_outside_values(text, ";"); semicolon != std::string_view::npos;
+       semicolon = find_outside_values(text, ";", start)) {
+    pieces.push_back(text.substr(start, semicolon - start));
+    start = semicolon + 1;
   }
   if (start < text.size()) pieces.push_back(text.substr(start));
   return pieces;
