@@ -32,12 +32,6 @@ constexpr int kMaxBoardSize = 52;
 constexpr const char* kUsage =
     "usage: vemu export-board SGF [--move N] [--numbered] OUT.pdf|OUT.svg\n";
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string lower_extension(const std::string& path) {
   const std::size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return "";
@@ -105,7 +99,7 @@ int export_board(const std::vector<std::string>& args) {
     return 2;
   }
 
-  const vemu::SGFSummary summary = vemu::SGFParser().parse(read_file(options->sgf));
+  const vemu::SGFSummary summary = vemu::SGFParser().parse(vemu::cli::read_file(options->sgf));
   const int size = summary.size;
   if (size < 1 || size > kMaxBoardSize) {
     throw std::invalid_argument("board size " + std::to_string(size) + " is out of range");

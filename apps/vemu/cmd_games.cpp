@@ -273,11 +273,7 @@ int run_main_line(const std::vector<std::string>& args) {
     std::cerr << "usage: vemu main-line FILE\n";
     return 2;
   }
-  std::ifstream in(args[0], std::ios::binary);
-  if (!in) {
-    throw std::runtime_error("cannot open " + args[0]);
-  }
-  const std::string sgf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string sgf = vemu::cli::read_file(args[0]);
   const std::string line = vemu::GamesDatabase::extract_main_line(sgf);
   print_json(Json{{"Game_Record", line},
                   {"Hash", vemu::GamesDatabase::generate_move_hash(line)},

@@ -20,12 +20,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The 1-based point of an SGF point argument; "tt" and "-" are tenuki (0, 0).
 std::pair<int, int> point_argument(const std::string& text) {
   if (text == "tt" || text == "-") return {0, 0};
@@ -66,7 +60,7 @@ int joseki_import(const std::vector<std::string>& args) {
   }
   const auto start = std::chrono::steady_clock::now();
   vemu::JosekiSGFParser parser;
-  const vemu::JosekiNode& root = parser.parse(read_file(*sgf_path));
+  const vemu::JosekiNode& root = parser.parse(vemu::cli::read_file(*sgf_path));
   vemu::VemuJosekiTree tree(db_path);
   const vemu::JosekiImportResult result = vemu::JosekiImporter(tree).import(root);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;

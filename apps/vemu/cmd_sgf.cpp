@@ -17,12 +17,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void print_json(const Json& json) {
   std::cout << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
@@ -40,7 +34,7 @@ int sgf_summary(const std::vector<std::string>& args) {
     std::cerr << "usage: vemu sgf-summary FILE\n";
     return 2;
   }
-  const vemu::SGFSummary summary = vemu::SGFParser().parse(read_file(args[0]));
+  const vemu::SGFSummary summary = vemu::SGFParser().parse(vemu::cli::read_file(args[0]));
   Json marks = Json::array();
   for (const vemu::SGFMark& mark : summary.marks) {
     Json entry = {{"type", mark.type}, {"points", mark.points}};
@@ -71,7 +65,7 @@ int replay(const std::vector<std::string>& args) {
     std::cerr << "usage: vemu replay FILE\n";
     return 2;
   }
-  const vemu::SGFSummary summary = vemu::SGFParser().parse(read_file(args[0]));
+  const vemu::SGFSummary summary = vemu::SGFParser().parse(vemu::cli::read_file(args[0]));
   vemu::GoBoard board(19, 19);
   for (const vemu::SGFMove& move : summary.moves) {
     if (move.point.size() != 2 || move.point == "tt") continue;  // passes and unreadable points

@@ -7,6 +7,10 @@
 
 namespace vemu::cli {
 
+// The whole content of the file at `path`, byte for byte; throws std::runtime_error
+// ("cannot open PATH") when it cannot be opened.
+std::string read_file(const std::string& path);
+
 // A subcommand receives the arguments after its own name and returns the process exit status.
 using CommandFn = std::function<int(const std::vector<std::string>& args)>;
 
