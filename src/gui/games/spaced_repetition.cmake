@@ -1,0 +1,1 @@
+# Sources of the games module: spaced_repetition.

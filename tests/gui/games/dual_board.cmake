@@ -1,0 +1,1 @@
+# Tests of the games module: dual_board.

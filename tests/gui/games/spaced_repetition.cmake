@@ -1,0 +1,1 @@
+# Tests of the games module: spaced_repetition.
