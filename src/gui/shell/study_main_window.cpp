@@ -12,9 +12,11 @@
 
 #include "core/i18n/localization.h"
 #include "core/util/logging.h"
+#include "gui/lessons/lessons_mode.h"
 #include "gui/shell/fuseki_mode.h"
 #include "gui/shell/problems_mode.h"
 #include "gui/shell/shell_widgets.h"
+#include "gui/toolkit/prompts.h"
 
 namespace vemu {
 
@@ -161,7 +163,14 @@ void StudyMainWindow::_load_problems_mode() {
 void StudyMainWindow::_load_lessons_mode() {
   current_mode_ = "lessons";
   QWidget* container = _build_mode_frame("← Повернутися до вибору режиму", "📚 Режим уроків");
-  _show_unavailable(container, "Режим уроків ще недоступний.");
+  try {
+    mode_instance_ = new LessonsMode(container, nlohmann::json::object(), this);
+  } catch (const std::exception& e) {
+    // The lessons file could not be opened: say so in the frame, which keeps its back button.
+    window_log().error("Failed to open the lessons mode: {}", e.what());
+    prompts().show_error("Помилка", std::string("Не вдалося відкрити уроки: ") + e.what());
+    _show_unavailable(container, "Режим уроків недоступний.");
+  }
 }
 
 }  // namespace vemu
