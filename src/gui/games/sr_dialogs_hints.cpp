@@ -1,5 +1,6 @@
 // SRHintsEditorDialog: one row of hint settings per repetition.
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/util/logging.h"
 #include "gui/games/sr_dialogs.h"
@@ -67,8 +69,17 @@ void SRHintsEditorDialog::_create_ui() {
   box_layout->setContentsMargins(15, 15, 15, 15);
   auto* header = new QHBoxLayout();
   const QFont bold = named_font("Arial", 9, true);
-  header->addWidget(column_label(box, "Rep", bold, 5));
-  header->addWidget(column_label(box, "Hint Region Size", bold, 15));
+  // The headings stand over the rows' columns: "Hint Region Size" over the number box and its
+  // note, "Hide Numbers" over the check box.
+  auto* rep_heading = column_label(box, "Rep", bold, 5);
+  rep_heading->setFixedWidth(QFontMetrics(named_font("Arial", 10, true)).averageCharWidth() * 5 +
+                             8);
+  header->addWidget(rep_heading);
+  auto* size_heading = column_label(box, "Hint Region Size", bold, 15);
+  const int size_column = fontMetrics().averageCharWidth() * 10 + 8 + header->spacing() +
+                          QFontMetrics(named_font("Arial", 8)).averageCharWidth() * 15 + 8;
+  size_heading->setFixedWidth(std::max(size_heading->width(), size_column));
+  header->addWidget(size_heading);
   header->addWidget(column_label(box, "Hide Numbers", bold, 15));
   header->addStretch(1);
   box_layout->addLayout(header);
@@ -93,7 +104,8 @@ void SRHintsEditorDialog::_create_ui() {
   rows->addStretch(1);
   scroll->setWidget(rows_widget);
   box_layout->addWidget(scroll);
-  outer->addWidget(box, 1);
+  outer->addWidget(box);
+  outer->addStretch(1);
 
   auto* buttons = new QHBoxLayout();
   auto* save = make_button(this, "✓ Save & Apply", "save_button", 15, true);

@@ -78,10 +78,16 @@ QVBoxLayout* page_layout(QWidget* page) {
   return layout;
 }
 
-// A row of widgets packed from the left.
+// A row of widgets packed from the left. The first is the row's label; labels share one width
+// so that the controls after them line up down the tab.
 QHBoxLayout* row_of(std::initializer_list<QWidget*> widgets) {
   auto* row = new QHBoxLayout();
+  bool first = true;
   for (QWidget* widget : widgets) {
+    if (first) {
+      widget->setMinimumWidth(150);
+      first = false;
+    }
     row->addWidget(widget);
   }
   row->addStretch(1);
@@ -174,7 +180,8 @@ void StudySettingsDialog::_create_ui() {
 
   auto* tabs = new QTabWidget(this);
   tabs->setObjectName("settings_tabs");
-  tabs->addTab(_create_diagram_tab(), "Diagram & Board");
+  // "&&" shows the ampersand instead of marking a keyboard mnemonic.
+  tabs->addTab(_create_diagram_tab(), "Diagram && Board");
   tabs->addTab(_create_hints_tab(), "Hints");
   tabs->addTab(_create_game_tab(), "Game");
   tabs->addTab(_create_schedule_tab(), "Schedule");
@@ -243,6 +250,7 @@ QWidget* StudySettingsDialog::_create_diagram_tab() {
   grid->addWidget(heading(page, "Display Options:"), row++, 0, 1, 3);
   grid->addWidget(check(page, "show_coordinates", "Show Coordinates (123456789ABCDEFGHIJ)"), row++,
                   0, 1, 3);
+  grid->setColumnMinimumWidth(0, 150);
   grid->setColumnStretch(2, 1);
   return page;
 }
