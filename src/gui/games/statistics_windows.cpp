@@ -213,8 +213,7 @@ void StatisticsWindow::_load_session_history() {
     for (const Row& row : study_db_.get_finished_sessions(100)) {
       const std::string started = row.text_or("Started_At", "");
       items.append(new QTreeWidgetItem(
-          QStringList{qs(row.text_or("Session_ID", "")),
-                      qs(started.substr(0, std::min<std::size_t>(16, started.size()))),
+          QStringList{qs(row.text_or("Session_ID", "")), qs(started.substr(0, 16)),
                       QString::number(row.int_or("Moves_Attempted", 0)),
                       qs(one_decimal(row, "Completion_Percent", 1.0)),
                       QString::number(row.int_or("First_Try_Success", 0)),
