@@ -235,6 +235,16 @@ TEST_F(LessonsModeTest, ErrorsAddPenaltyRepetitionsThatCarryIntoLaterStages) {
   EXPECT_EQ(mode.L1_current(), 5) << "penalties hold until the next show stage";
   EXPECT_EQ(mode.L1_counter(), 0);
   EXPECT_NE(message().find("Спроба 1 з 5"), std::string::npos) << message();
+
+  repetitions = 0;
+  while (mode.current_stage() == LessonsMode::STAGE_PLAY_WHITE) {
+    play_repetition();
+    ++repetitions;
+    scheduler_.advance(mode.L1_counter() >= mode.L1_current() ? 3500 : 2500);
+  }
+  EXPECT_EQ(repetitions, 5);
+  EXPECT_EQ(mode.current_stage(), LessonsMode::STAGE_PLAY_BOTH);
+  EXPECT_EQ(mode.L1_current(), 5);
 }
 
 TEST_F(LessonsModeTest, SymmetricHitsArePlacedAtTheExpectedPoint) {
