@@ -56,6 +56,7 @@ std::vector<CornerTrace> trace_corners(const MinedGame& game, int max_moves) {
       const int row_line = bottom ? kBoard + 1 - move.y : move.y;
       const int lines = trace.codes.empty() ? JosekiMiner::kStartLines : kReach;
       if (column_line > lines || row_line > lines) continue;
+      if (column_line == kReach && row_line == kReach) continue;  // the centre point
       if (trace.codes.empty()) {
         trace.start = i;
         trace.first_color = move.color;

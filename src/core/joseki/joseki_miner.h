@@ -35,7 +35,7 @@ struct MinedMove {
   int decided = 0;
   // Of the decided games, those won by the player who played this move.
   int mover_wins = 0;
-  // Continuations, the most played first (ties in point order, tenuki first).
+  // Continuations, the most played first; ties keep a fixed order, tenuki first.
   std::vector<MinedMove> children;
 };
 
@@ -66,7 +66,8 @@ struct JosekiMinerStats {
 // with the first move of the game at c <= 9 and r <= 9 (the corner's own quarter, middle lines
 // excluded); once started, every move at c <= 10 and r <= 10 belongs to it, so a pincer or an
 // extension on the middle line is part of the joseki, and such a move may belong to the two
-// corners beside it. Passes and all other moves are played elsewhere.
+// corners beside it. The centre point, where both middle lines meet, belongs to no corner.
+// Passes and all other moves are played elsewhere.
 //
 // Tenuki. The first player in the corner is Black in the tree and the colours alternate by
 // depth. When the next move in the corner is played by the side that played the last one, the

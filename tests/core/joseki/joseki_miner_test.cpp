@@ -121,6 +121,9 @@ TEST(JosekiMiner, CornerSequencesRecordTenukiOnlyWhenTheTurnInTheCornerChanges) 
       {"a stone beyond the middle line is elsewhere",
        {{16, 4}, {9, 3}, {16, 10}},
        {{16, 4}, {0, 0}, {16, 10}}},
+      {"the centre point belongs to no corner",
+       {{16, 4}, {10, 10}, {17, 6}},
+       {{16, 4}, {0, 0}, {17, 6}}},
       {"no trailing tenuki", {{16, 4}, far[0], far[1], far[2]}, {{16, 4}}},
   };
   for (const Case& c : cases) {
