@@ -112,6 +112,7 @@ int joseki_mine(const std::vector<std::string>& args) {
                     {"other_size", stats.other_size},
                     {"with_setup", stats.with_setup},
                     {"without_moves", stats.without_moves},
+                    {"duplicates", stats.duplicates},
                     {"corner_sequences", stats.sequences},
                     {"moves", vemu::JosekiMiner::count_moves(root)},
                     {"first_moves", root.children.size()},

@@ -124,6 +124,7 @@ void add_stats(JosekiMinerStats& total, const JosekiMinerStats& part) {
   total.other_size += part.other_size;
   total.with_setup += part.with_setup;
   total.without_moves += part.without_moves;
+  total.duplicates += part.duplicates;
   total.sequences += part.sequences;
 }
 
@@ -173,7 +174,21 @@ std::vector<std::vector<std::pair<int, int>>> JosekiMiner::corner_sequences(cons
   return sequences;
 }
 
-void JosekiMiner::extract(const MinedGame& game, int max_moves, std::vector<Entry>& entries,
+bool JosekiMiner::first_time(const MinedGame& game) {
+  // FNV-1a over the size, the result and the moves.
+  std::uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](int value) {
+    hash ^= static_cast<std::uint64_t>(value);
+    hash *= 1099511628211ull;
+  };
+  mix(game.board_size);
+  mix(game.winner);
+  for (const ZobristHasher::Move& move : game.moves) mix((move.x * 32 + move.y) * 4 + move.color);
+  const std::lock_guard lock(seen_mutex_);
+  return seen_.insert(hash).second;
+}
+
+void JosekiMiner::extract(const MinedGame& game, std::vector<Entry>& entries,
                           JosekiMinerStats& stats) {
   ++stats.games_read;
   if (game.board_size != kBoard) {
@@ -188,8 +203,12 @@ void JosekiMiner::extract(const MinedGame& game, int max_moves, std::vector<Entr
     ++stats.without_moves;
     return;
   }
+  if (!first_time(game)) {
+    ++stats.duplicates;
+    return;
+  }
   ++stats.games_used;
-  const std::vector<CornerTrace> traces = trace_corners(game, max_moves);
+  const std::vector<CornerTrace> traces = trace_corners(game, options_.max_moves);
   for (std::size_t i = 0; i < traces.size(); ++i) {
     Entry entry;
     entry.codes = traces[i].codes;
@@ -223,7 +242,7 @@ void JosekiMiner::absorb(std::vector<Entry>& entries, const JosekiMinerStats& st
 void JosekiMiner::add_game(const MinedGame& game) {
   std::vector<Entry> entries;
   JosekiMinerStats stats;
-  extract(game, options_.max_moves, entries, stats);
+  extract(game, entries, stats);
   absorb(entries, stats);
 }
 
@@ -252,7 +271,7 @@ void JosekiMiner::mine(const std::function<bool(std::string& text)>& next, int t
       }
       changed.notify_all();
       for (const std::string& text : batch) {
-        extract(read_game(text), options_.max_moves, entries, stats);
+        extract(read_game(text), entries, stats);
       }
     }
     absorb(entries, stats);

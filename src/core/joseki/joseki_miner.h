@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/joseki/zobrist_hasher.h"
@@ -55,6 +56,9 @@ struct JosekiMinerStats {
   std::int64_t other_size = 0;
   std::int64_t with_setup = 0;
   std::int64_t without_moves = 0;
+  // Games whose main line, result and size repeat a game counted before (the same record in two
+  // folders of a collection); they are counted once.
+  std::int64_t duplicates = 0;
   // Corner sequences counted (at most four per game).
   std::int64_t sequences = 0;
 };
@@ -84,6 +88,7 @@ struct JosekiMinerStats {
 // separate lines here; the tree importer joins them by their canonical position hash.
 //
 // Counting. A line is counted once per game, even when the game played it in several corners;
+// a record that repeats one counted before (same size, result and main line) is not counted;
 // the figures of such a game come from the corner where the line was started first. add_game,
 // add_sgf and mine may be called from several threads; build_tree reads what was added.
 class JosekiMiner {
@@ -148,14 +153,17 @@ class JosekiMiner {
     std::int8_t first_result = 0;
   };
 
-  static void extract(const MinedGame& game, int max_moves, std::vector<Entry>& entries,
-                      JosekiMinerStats& stats);
+  void extract(const MinedGame& game, std::vector<Entry>& entries, JosekiMinerStats& stats);
+  // False when an identical game was counted before.
+  bool first_time(const MinedGame& game);
   void absorb(std::vector<Entry>& entries, const JosekiMinerStats& stats);
 
   JosekiMinerOptions options_;
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;
   JosekiMinerStats stats_;
+  std::mutex seen_mutex_;
+  std::unordered_set<std::uint64_t> seen_;
 };
 
 }  // namespace vemu

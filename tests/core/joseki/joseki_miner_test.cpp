@@ -94,10 +94,13 @@ TEST(JosekiMiner, ALinePlayedInTwoCornersOfOneGameCountsOnce) {
                     line[3],  other[2], other[3], line[4],  {0, 0}, other[4]};
   miner.add_sgf(record(both));
   miner.add_sgf(record(kCornerLine));
+  // The same record found twice in a collection is one game.
+  miner.add_sgf(record(kCornerLine));
   const MinedMove root = miner.build_tree();
   ASSERT_EQ(root.children.size(), 1U);
   EXPECT_EQ(root.children.front().games, 2);
   EXPECT_EQ(miner.stats().sequences, 3);
+  EXPECT_EQ(miner.stats().duplicates, 1);
 }
 
 TEST(JosekiMiner, CornerSequencesRecordTenukiOnlyWhenTheTurnInTheCornerChanges) {
@@ -161,7 +164,7 @@ TEST(JosekiMiner, GamesOfAnotherSizeWithSetupStonesOrWithoutMovesAreLeftOut) {
 
 TEST(JosekiMiner, ThresholdsPruneRareMovesAndCutLongSequences) {
   JosekiMiner miner({.min_games = 2, .max_moves = 3});
-  for (int i = 0; i < 3; ++i) miner.add_sgf(record(kCornerLine));
+  for (const char* result : {"B+R", "W+R", "Void"}) miner.add_sgf(record(kCornerLine, result));
   miner.add_sgf(record({{17, 4}, {15, 3}, {16, 6}}));  // a rare answer
   const MinedMove root = miner.build_tree();
   EXPECT_EQ(JosekiMiner::count_moves(root), 3);
@@ -228,6 +231,9 @@ TEST(JosekiMiner, MiningOnSeveralThreadsCountsLikeOneByOne) {
   for (int i = 0; i < 500; ++i) {
     Points line = image(kCornerLine, i % 8);
     line.resize(2 + static_cast<std::size_t>(i % 4));
+    // A last move that makes every record another game.
+    line.emplace_back(0, 0);
+    line.emplace_back(1 + i % 19, 1 + i / 19 % 19);
     texts.push_back(record(line, i % 3 == 0 ? "W+R" : "B+R"));
   }
   JosekiMiner sequential({.min_games = 5, .max_moves = 20});
