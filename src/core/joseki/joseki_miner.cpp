@@ -54,9 +54,7 @@ std::vector<CornerTrace> trace_corners(const MinedGame& game, int max_moves) {
       // Lines counted from the corner's vertical and horizontal edges.
       const int column_line = right ? kBoard + 1 - move.x : move.x;
       const int row_line = bottom ? kBoard + 1 - move.y : move.y;
-      const int lines = trace.codes.empty() ? JosekiMiner::kStartLines : kReach;
-      if (column_line > lines || row_line > lines) continue;
-      if (column_line == kReach && row_line == kReach) continue;  // the centre point
+      if (!JosekiMiner::in_corner(column_line, row_line, trace.codes.empty())) continue;
       if (trace.codes.empty()) {
         trace.start = i;
         trace.first_color = move.color;
@@ -143,6 +141,12 @@ void order_children(MinedMove& node) {
 }  // namespace
 
 JosekiMiner::JosekiMiner(JosekiMinerOptions options) : options_(options) {}
+
+bool JosekiMiner::in_corner(int column_line, int row_line, bool starting) {
+  if (starting) return column_line <= kStartLines && row_line <= kStartLines;
+  return column_line <= kReachLines && row_line <= kReachLines &&
+         std::min(column_line, row_line) <= kBandLines;
+}
 
 MinedGame JosekiMiner::read_game(std::string_view sgf) {
   MinedGame game;

@@ -67,11 +67,11 @@ struct JosekiMinerStats {
 //
 // Corner region. Seen from one corner, a point lies at column line c and row line r counted
 // from that corner's two edges (1 on the edge, 10 on the middle line). A corner sequence starts
-// with the first move of the game at c <= 9 and r <= 9 (the corner's own quarter, middle lines
-// excluded); once started, every move at c <= 10 and r <= 10 belongs to it, so a pincer or an
-// extension on the middle line is part of the joseki, and such a move may belong to the two
-// corners beside it. The centre point, where both middle lines meet, belongs to no corner.
-// Passes and all other moves are played elsewhere.
+// with the first move of the game at c <= 6 and r <= 6, the corner's own block. Once started, it
+// takes every move at c <= 10 and r <= 10 that lies within 6 lines of one of the two edges
+// (min(c, r) <= 6): the corner block and the two sides up to the middle lines, where approaches,
+// pincers and extensions are played, but not the centre. A move on a middle line may so belong to
+// the two corners beside it. Passes and all other moves are played elsewhere.
 //
 // Tenuki. The first player in the corner is Black in the tree and the colours alternate by
 // depth. When the next move in the corner is played by the side that played the last one, the
@@ -93,9 +93,15 @@ struct JosekiMinerStats {
 // add_sgf and mine may be called from several threads; build_tree reads what was added.
 class JosekiMiner {
  public:
-  // The corner quarter in which a sequence starts, and the lines it may reach once started.
-  static constexpr int kStartLines = 9;
+  // The corner block in which a sequence starts, the lines it may reach once started, and the
+  // band along the edges that it keeps to (see the corner region above).
+  static constexpr int kStartLines = 6;
   static constexpr int kReachLines = 10;
+  static constexpr int kBandLines = 6;
+
+  // Whether the point at column line c and row line r from a corner's edges belongs to that
+  // corner's sequence: to start it when `starting`, else to continue it.
+  static bool in_corner(int column_line, int row_line, bool starting);
 
   explicit JosekiMiner(JosekiMinerOptions options = {});
 

@@ -127,6 +127,10 @@ TEST(JosekiMiner, CornerSequencesRecordTenukiOnlyWhenTheTurnInTheCornerChanges) 
       {"the centre point belongs to no corner",
        {{16, 4}, {10, 10}, {17, 6}},
        {{16, 4}, {0, 0}, {17, 6}}},
+      {"nor does a point off the sides", {{16, 4}, {12, 9}, {17, 6}}, {{16, 4}, {0, 0}, {17, 6}}},
+      {"a side point does not start a corner",
+       {{17, 9}, {16, 4}, {0, 0}, {17, 6}},
+       {{16, 4}, {0, 0}, {17, 6}}},
       {"no trailing tenuki", {{16, 4}, far[0], far[1], far[2]}, {{16, 4}}},
   };
   for (const Case& c : cases) {
