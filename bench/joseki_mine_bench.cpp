@@ -31,9 +31,9 @@ void mine(benchmark::State& state, const fs::path& source, int min_games) {
   }
   state.counters["games"] = static_cast<double>(games);
   state.counters["tree_moves"] = static_cast<double>(moves);
-  state.counters["games/s"] = benchmark::Counter(
-      static_cast<double>(games) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate);
+  state.counters["games/s"] =
+      benchmark::Counter(static_cast<double>(games) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 
 }  // namespace

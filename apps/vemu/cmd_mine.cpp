@@ -94,19 +94,25 @@ int joseki_mine(const std::vector<std::string>& args) {
 
   const vemu::MinedMove root = miner.build_tree();
   const vemu::JosekiMinerStats stats = miner.stats();
-  const std::string comment =
-      "Corner sequences of " + std::to_string(stats.games_used) + " games; moves played in at least " +
-      std::to_string(arguments.options.min_games) + " games, at most " +
-      std::to_string(arguments.options.max_moves) + " moves in a corner";
-  std::ofstream out(arguments.out, std::ios::binary | std::ios::trunc);
-  out << vemu::JosekiMiner::write_sgf(root, comment);
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + arguments.out.string());
+  // Nothing could be read: a failure, and an existing output file is left as it was.
+  const bool failed = stats.games_read == 0 && !source.errors().empty();
+  if (!failed) {
+    const std::string comment = "Corner sequences of " + std::to_string(stats.games_used) +
+                                " games; moves played in at least " +
+                                std::to_string(arguments.options.min_games) + " games, at most " +
+                                std::to_string(arguments.options.max_moves) + " moves in a corner";
+    std::ofstream out(arguments.out, std::ios::binary | std::ios::trunc);
+    out << vemu::JosekiMiner::write_sgf(root, comment);
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + arguments.out.string());
+  }
 
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   Json errors = Json::array();
-  for (const auto& [name, message] : source.errors()) errors.push_back(Json::array({name, message}));
-  const Json report{{"out", arguments.out.string()},
+  for (const auto& [name, message] : source.errors()) {
+    errors.push_back(Json::array({name, message}));
+  }
+  const Json report{{"out", failed ? Json(nullptr) : Json(arguments.out.string())},
                     {"games_read", stats.games_read},
                     {"games_used", stats.games_used},
                     {"other_size", stats.other_size},
@@ -119,7 +125,7 @@ int joseki_mine(const std::vector<std::string>& args) {
                     {"errors", errors},
                     {"seconds", seconds.count()}};
   std::cout << report.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-  return 0;
+  return failed ? 1 : 0;
 }
 
 }  // namespace

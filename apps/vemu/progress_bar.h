@@ -1,8 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -30,9 +30,9 @@ class ProgressBar {
     const double eta = rate > 0 ? static_cast<double>(total - number) / rate : 0.0;
     constexpr int kWidth = 30;
     const int filled =
-        total > 0 ? static_cast<int>(static_cast<double>(number) / static_cast<double>(total) *
-                                     kWidth)
-                  : kWidth;
+        total > 0
+            ? static_cast<int>(static_cast<double>(number) / static_cast<double>(total) * kWidth)
+            : kWidth;
     std::string bar(static_cast<std::size_t>(std::min(filled, kWidth)), '#');
     bar.resize(kWidth, '.');
     std::fprintf(stdout, "\r\033[K[%s] %lld/%lld  %.0f games/s  ETA %.0fs  %s", bar.c_str(),

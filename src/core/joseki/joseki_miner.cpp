@@ -218,8 +218,8 @@ void JosekiMiner::extract(const MinedGame& game, std::vector<Entry>& entries,
     entry.codes = traces[i].codes;
     for (std::size_t j = 0; j < i; ++j) {
       const auto& other = traces[j].codes;
-      const auto mismatch = std::mismatch(entry.codes.begin(), entry.codes.end(), other.begin(),
-                                          other.end());
+      const auto mismatch =
+          std::mismatch(entry.codes.begin(), entry.codes.end(), other.begin(), other.end());
       const auto common = static_cast<std::size_t>(mismatch.first - entry.codes.begin());
       entry.shared = static_cast<std::uint8_t>(
           std::min<std::size_t>(std::max<std::size_t>(entry.shared, common), 255));
@@ -393,8 +393,8 @@ std::string JosekiMiner::statistics_comment(const MinedMove& move, int depth) {
   std::string text =
       "Played in " + std::to_string(move.games) + (move.games == 1 ? " game" : " games");
   if (move.decided > 0) {
-    const auto percent = static_cast<int>(
-        std::lround(100.0 * static_cast<double>(move.mover_wins) / move.decided));
+    const auto percent =
+        static_cast<int>(std::lround(100.0 * static_cast<double>(move.mover_wins) / move.decided));
     text += depth % 2 == 0 ? "; Black won " : "; White won ";
     text += std::to_string(percent) + "%";
   }

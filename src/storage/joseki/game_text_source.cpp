@@ -39,9 +39,7 @@ class GameTextSource::Database {
       : db_(path.string(), SQLite::OPEN_READONLY),
         rows_(db_, "SELECT SGF FROM Games ORDER BY Game_ID") {}
 
-  std::int64_t count() {
-    return db_.execAndGet("SELECT COUNT(*) FROM Games").getInt64();
-  }
+  std::int64_t count() { return db_.execAndGet("SELECT COUNT(*) FROM Games").getInt64(); }
 
   bool next(std::string& text) {
     if (!rows_.executeStep()) return false;
@@ -56,10 +54,10 @@ class GameTextSource::Database {
 
 struct GameTextSource::Item {
   std::string name;
-  fs::path file;                         // a single SGF file
-  std::shared_ptr<ZipArchive> archive;   // with member
+  fs::path file;                        // a single SGF file
+  std::shared_ptr<ZipArchive> archive;  // with member
   std::uint64_t member = 0;
-  std::shared_ptr<Database> database;    // all its rows
+  std::shared_ptr<Database> database;  // all its rows
 };
 
 GameTextSource::GameTextSource(const std::vector<fs::path>& sources) {

@@ -90,8 +90,8 @@ TEST(JosekiMiner, ALinePlayedInTwoCornersOfOneGameCountsOnce) {
   // The line in the upper right and, two moves at a time, its image in the lower left.
   const Points& line = kCornerLine;
   const Points other = image(kCornerLine, 2);
-  const Points both{line[0],  line[1],  other[0], other[1], line[2],
-                    line[3],  other[2], other[3], line[4],  {0, 0}, other[4]};
+  const Points both{line[0],  line[1],  other[0], other[1], line[2], line[3],
+                    other[2], other[3], line[4],  {0, 0},   other[4]};
   miner.add_sgf(record(both));
   miner.add_sgf(record(kCornerLine));
   // The same record found twice in a collection is one game.
@@ -219,8 +219,7 @@ TEST(JosekiMiner, TheWrittenTreeReadsBackWithItsVariationsAndComments) {
   JosekiSGFParser parser;
   const JosekiNode& root = parser.parse(sgf);
   EXPECT_EQ(root.comment, "Mined");
-  EXPECT_EQ(root.get_next_moves(),
-            (std::vector<JosekiMove>{{"B", 16, 4}, {"B", 17, 4}}));
+  EXPECT_EQ(root.get_next_moves(), (std::vector<JosekiMove>{{"B", 16, 4}, {"B", 17, 4}}));
   EXPECT_EQ(parser.get_continuations({{"B", 16, 4}}),
             (std::vector<JosekiMove>{{"W", 17, 6}, {"W", 17, 3}}));
   EXPECT_EQ(parser.get_continuations({{"B", 16, 4}, {"W", 17, 6}}),

@@ -84,18 +84,18 @@ TEST(JosekiMining, CountsOfTheFirstLineStayWhenALaterLineReachesTheSameMove) {
               "(;GM[1](;B[pd]C[Played in 9 games];W[qf]C[Played in 8 games];B[qh]C[Played in 7 "
               "games])(;B[qh]C[Played in 3 games];W[qf]C[Played in 2 games];B[pd]C[Played in 1 "
               "game]))");
-  const Id end = *tree.get_position_by_moves({{"B", 16, 4}, {"W", 17, 6}, {"B", 17, 8}})
-                      ->get_int("move_id");
+  const Id end =
+      *tree.get_position_by_moves({{"B", 16, 4}, {"W", 17, 6}, {"B", 17, 8}})->get_int("move_id");
   EXPECT_EQ(full_comment(tree, end), "Played in 7 games");
 }
 
 TEST(JosekiMining, TheImportReportsTheNodesWhoseSetupStonesWereLeftOut) {
   testing::TempFolder folder;
   VemuJosekiTree tree(folder / "joseki.db");
-  const JosekiImportResult result = import_into(
-      tree,
-      "(;GM[1]AB[dd];B[pd](;W[qf]AW[qq];B[nc])(;W[]AE[dd];B[qf])"
-      "(;W[qc];B[qd]AB[aa];W[rd]AB[bb];B[pc]AW[cc];W[rc]AB[ee]))");
+  const JosekiImportResult result =
+      import_into(tree,
+                  "(;GM[1]AB[dd];B[pd](;W[qf]AW[qq];B[nc])(;W[]AE[dd];B[qf])"
+                  "(;W[qc];B[qd]AB[aa];W[rd]AB[bb];B[pc]AW[cc];W[rc]AB[ee]))");
   EXPECT_EQ(result.moves_added, 10);
   EXPECT_EQ(result.setup_nodes, 7);
   EXPECT_EQ(result.setup_paths,
