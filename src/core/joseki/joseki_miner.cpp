@@ -221,8 +221,7 @@ void JosekiMiner::extract(const MinedGame& game, std::vector<Entry>& entries,
       const auto mismatch =
           std::mismatch(entry.codes.begin(), entry.codes.end(), other.begin(), other.end());
       const auto common = static_cast<std::size_t>(mismatch.first - entry.codes.begin());
-      entry.shared = static_cast<std::uint8_t>(
-          std::min<std::size_t>(std::max<std::size_t>(entry.shared, common), 255));
+      entry.shared = std::max(entry.shared, static_cast<std::uint32_t>(common));
     }
     if (game.winner != ZobristHasher::EMPTY) {
       entry.first_result = game.winner == traces[i].first_color ? 1 : -1;

@@ -154,7 +154,7 @@ class JosekiMiner {
     std::string codes;
     // The length of the longest prefix shared with an earlier sequence of the same game; the
     // entry counts only for its prefixes longer than this.
-    std::uint8_t shared = 0;
+    std::uint32_t shared = 0;
     // +1 when the first player in the corner won, -1 when the other player won, 0 otherwise.
     std::int8_t first_result = 0;
   };
