@@ -82,7 +82,7 @@ struct JosekiMinerStats {
 //
 // Orientation. Every corner is turned to the upper-right corner, and the line is reflected on
 // that corner's diagonal when needed so that its first move off the diagonal lies nearer the
-// upper edge than the right edge (for example the 3-4 point is (17, 4), never (16, 3)). Each of
+// right edge than the upper edge (for example the 3-4 point is (17, 4), never (16, 3)). Each of
 // the eight symmetric images of a line therefore gives the same written line, so mirrored and
 // transposed lines are counted together. Lines reaching one position in another move order stay
 // separate lines here; the tree importer joins them by their canonical position hash.
