@@ -132,7 +132,10 @@ QWidget* StudyGamesMainWindow::_build_games_panel() {
   filter_entry_ = new QLineEdit(select);
   filter_entry_->setObjectName("filter_entry");
   filter_entry_->setAccessibleName("Filter");
-  filter_entry_->setMinimumWidth(filter_entry_->fontMetrics().averageCharWidth() * 30);
+  // 30 characters wide when there is room; it gives way first when the window is narrow.
+  filter_entry_->setMinimumWidth(filter_entry_->fontMetrics().averageCharWidth() * 10);
+  filter_entry_->setMaximumWidth(filter_entry_->fontMetrics().averageCharWidth() * 30);
+  filter_entry_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   filter_row->addWidget(filter_entry_);
   QPushButton* clear = make_button(select, "Clear", "clear_filter_button", 8, true);
   filter_row->addWidget(clear);
@@ -144,7 +147,7 @@ QWidget* StudyGamesMainWindow::_build_games_panel() {
   for (const std::string& key : GameListModel::sort_keys()) {
     sort_combo_->addItem(qs(key));
   }
-  sort_combo_->setMinimumWidth(sort_combo_->fontMetrics().averageCharWidth() * 10 + 30);
+  sort_combo_->setMinimumWidth(sort_combo_->fontMetrics().averageCharWidth() * 10 + 16);
   filter_row->addWidget(sort_combo_);
   desc_check_ = new QCheckBox("Desc", select);
   desc_check_->setObjectName("desc_check");
@@ -154,6 +157,7 @@ QWidget* StudyGamesMainWindow::_build_games_panel() {
   filter_row->addWidget(all_games_check_);
   count_label_ = new QLabel(select);
   count_label_->setObjectName("games_count_label");
+  count_label_->setFont(named_font("Arial", 8));
   count_label_->setStyleSheet("color: #555555;");
   filter_row->addWidget(count_label_);
   filter_row->addStretch(1);
@@ -170,6 +174,9 @@ QWidget* StudyGamesMainWindow::_build_games_panel() {
   game_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   game_list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   game_list_->setWordWrap(false);
+  game_list_->setFont(named_font("Arial", 9));
+  // Narrow cell margins, so a full date fits its 75-pixel column.
+  game_list_->setStyleSheet("QTableView::item { padding: 0px 1px; }");
   game_list_->setShowGrid(false);
   game_list_->setAlternatingRowColors(true);
   game_list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -182,6 +189,11 @@ QWidget* StudyGamesMainWindow::_build_games_panel() {
   for (int column = 0; column < GameListModel::ColumnCount; ++column) {
     game_list_->setColumnWidth(column, GameListModel::columns()[column].width);
   }
+  // The event column takes what the window gives beyond the fixed columns (and gives way when it
+  // is narrow), so the list never needs a horizontal scroll bar.
+  game_list_->horizontalHeader()->setMinimumSectionSize(30);
+  game_list_->horizontalHeader()->setSectionResizeMode(GameListModel::Event, QHeaderView::Stretch);
+  game_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   select_layout->addWidget(game_list_, 1);
 
   connect(filter_entry_, &QLineEdit::textEdited, this, [this] { _apply_filter(); });

@@ -101,10 +101,14 @@ TEST_F(StudyGamesMainWindowTest, BuildsTheWindowWithItsMenusListAndHiddenStudyPa
 
   // Columns, widths and the filter row.
   auto* list = find<QTableView>("game_list");
-  const int widths[] = {40, 105, 105, 50, 75, 170, 75};
+  const int widths[] = {40, 105, 105, 50, 75, 0, 75};
   for (int c = 0; c < 7; ++c) {
-    EXPECT_EQ(list->columnWidth(c), widths[c]) << c;
+    if (c != GameListModel::Event) {
+      EXPECT_EQ(list->columnWidth(c), widths[c]) << c;
+    }
   }
+  EXPECT_EQ(list->horizontalHeader()->sectionResizeMode(GameListModel::Event),
+            QHeaderView::Stretch);
   EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
   auto* sort = find<QComboBox>("sort_combo");
   EXPECT_EQ(sort->count(), 4);
