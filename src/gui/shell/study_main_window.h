@@ -22,9 +22,9 @@ using ProcessExit = std::function<void(int status)>;
 // language button) and builds the in-window modes (joseki, fuseki, problems, lessons) inside its
 // main frame under a header with a back button. Closing it ends the process.
 //
-// Modes that do not exist yet (games window, joseki, lessons) show an in-window frame under the
-// same header, saying the mode is not available yet. The games mode does so too instead of
-// hiding the selector, so the student is never left without a window and can always go back.
+// The games mode hides this window and opens the games window beside it; closing that window
+// shows the selector again. Modes that do not exist yet (joseki, lessons) show an in-window frame
+// under the same header, saying the mode is not available yet.
 class StudyMainWindow : public QMainWindow {
   Q_OBJECT
 
