@@ -196,7 +196,6 @@ TEST_F(StudyMainWindowTest, ModesThatDoNotExistYetSaySo) {
   StudyMainWindow& window = open_window();
   const std::pair<const char*, const char*> cases[] = {
       {"card_games_button", "The games window is not available yet."},
-      {"card_joseki_button", "Joseki Study Mode is not available yet."},
       {"card_lessons_button", "Режим уроків ще недоступний."}};
   for (const auto& [start, notice] : cases) {
     SCOPED_TRACE(start);
