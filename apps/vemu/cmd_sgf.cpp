@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -29,12 +30,8 @@ Json moves_json(const std::vector<vemu::SGFMove>& moves) {
   return out;
 }
 
-int sgf_summary(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::cerr << "usage: vemu sgf-summary FILE\n";
-    return 2;
-  }
-  const vemu::SGFSummary summary = vemu::SGFParser().parse(vemu::cli::read_file(args[0]));
+int sgf_summary(const std::string& file) {
+  const vemu::SGFSummary summary = vemu::SGFParser().parse(vemu::cli::read_file(file));
   Json marks = Json::array();
   for (const vemu::SGFMark& mark : summary.marks) {
     Json entry = {{"type", mark.type}, {"points", mark.points}};
@@ -60,12 +57,8 @@ int sgf_summary(const std::vector<std::string>& args) {
   return 0;
 }
 
-int replay(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::cerr << "usage: vemu replay FILE\n";
-    return 2;
-  }
-  const vemu::SGFSummary summary = vemu::SGFParser().parse(vemu::cli::read_file(args[0]));
+int replay(const std::string& file) {
+  const vemu::SGFSummary summary = vemu::SGFParser().parse(vemu::cli::read_file(file));
   vemu::GoBoard board(19, 19);
   for (const vemu::SGFMove& move : summary.moves) {
     if (move.point.size() != 2 || move.point == "tt") continue;  // passes and unreadable points
@@ -89,22 +82,41 @@ int replay(const std::vector<std::string>& args) {
 
 // Converts one DGR file, or every DGR file of a folder, to SGF beside it. The converter prints
 // what it writes and each failure; the exit status is 1 when any file failed.
-int dgr2sgf(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::cerr << "usage: vemu dgr2sgf FILE|FOLDER\n";
-    return 2;
-  }
-  if (std::filesystem::is_directory(args[0])) {
+int dgr2sgf(const std::string& path) {
+  if (std::filesystem::is_directory(path)) {
     const vemu::DgrBatchResult result = vemu::batch_convert_dgr(
-        args[0], [](const std::string&, const std::string& text) { std::cout << text << "\n"; });
+        path, [](const std::string&, const std::string& text) { std::cout << text << "\n"; });
     return result.failures.empty() ? 0 : 1;
   }
-  vemu::dgr_to_sgf(args[0]);
+  vemu::dgr_to_sgf(path);
   return 0;
+}
+
+// Declares the single FILE argument of a reading subcommand and runs `run` on it.
+vemu::cli::Definer one_file(std::string what, std::string example, int (*run)(const std::string&)) {
+  return [what = std::move(what), example = std::move(example), run](CLI::App& command) {
+    auto file = std::make_shared<std::string>();
+    command.add_option("FILE", *file, what)->required();
+    command.footer("Example:\n  " + example);
+    return [file, run] { return run(*file); };
+  };
 }
 
 }  // namespace
 
-VEMU_REGISTER_COMMAND("dgr2sgf", "dgr2sgf FILE|FOLDER", dgr2sgf);
-VEMU_REGISTER_COMMAND("sgf-summary", "sgf-summary FILE", sgf_summary);
-VEMU_REGISTER_COMMAND("replay", "replay FILE", replay);
+VEMU_REGISTER_COMMAND(
+    "dgr2sgf", "Convert a DGR diagram file, or every DGR file of a folder, to SGF beside it",
+    [](CLI::App& command) -> vemu::cli::Runner {
+      auto path = std::make_shared<std::string>();
+      command.add_option("PATH", *path, "A .dgr file or a folder of them")->required();
+      command.footer("Example:\n  vemu dgr2sgf ~/diagrams");
+      return [path] { return dgr2sgf(*path); };
+    });
+VEMU_REGISTER_COMMAND("sgf-summary",
+                      "Print what the SGF reader finds in a record: size, setup stones, marks, "
+                      "main line, side lines, comments",
+                      one_file("The SGF file to read", "vemu sgf-summary game.sgf", sgf_summary));
+VEMU_REGISTER_COMMAND("replay",
+                      "Play the main line on a 19x19 board and print the final position and "
+                      "captures",
+                      one_file("The SGF file to replay", "vemu replay game.sgf", replay));
