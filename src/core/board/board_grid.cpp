@@ -51,6 +51,28 @@ BoardGrid::BoardGrid(int num_x, int num_y) {
   markups_.assign(cells, std::nullopt);
 }
 
+BoardGrid& BoardGrid::operator=(const BoardGrid& other) {
+  if (this != &other) {
+    const std::uint64_t next = std::max(generation_, other.generation_) + 1;
+    stones_ = other.stones_;
+    types_ = other.types_;
+    markups_ = other.markups_;
+    generation_ = next;
+  }
+  return *this;
+}
+
+BoardGrid& BoardGrid::operator=(BoardGrid&& other) noexcept {
+  if (this != &other) {
+    const std::uint64_t next = std::max(generation_, other.generation_) + 1;
+    stones_ = std::move(other.stones_);
+    types_ = std::move(other.types_);
+    markups_ = std::move(other.markups_);
+    generation_ = next;
+  }
+  return *this;
+}
+
 std::size_t BoardGrid::checked_index(int x, int y) const {
   if (!contains(x, y)) {
     throw std::out_of_range("board cell (" + std::to_string(x) + ", " + std::to_string(y) +
@@ -66,6 +88,7 @@ Cell BoardGrid::cell(int x, int y) const {
 
 void BoardGrid::set_cell(int x, int y, const Cell& cell) {
   const std::size_t i = checked_index(x, y);
+  ++generation_;
   types_[i] = cell.type;
   stones_.stones[i] = cell.stone;
   markups_[i] = cell.markup;
@@ -73,6 +96,7 @@ void BoardGrid::set_cell(int x, int y, const Cell& cell) {
 
 CellRef BoardGrid::Column::operator[](int y) const {
   const std::size_t i = grid_.checked_index(x_, y);
+  ++grid_.generation_;
   return CellRef{grid_.types_[i], grid_.stones_.stones[i], grid_.markups_[i]};
 }
 
@@ -94,6 +118,7 @@ void BoardGrid::assign_stones(const StoneLayer& layer) {
       layer.stones.size() != stones_.stones.size()) {
     throw std::invalid_argument("stone layer size differs from the grid");
   }
+  ++generation_;
   std::copy(layer.stones.begin(), layer.stones.end(), stones_.stones.begin());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,10 +68,23 @@ struct CellRef {
 //
 // Copying a grid copies every cell (a deep copy). Accessors throw std::out_of_range outside
 // 0..num_x + 1 × 0..num_y + 1.
+//
+// The grid counts the occasions on which its stones may have been written (stone_generation):
+// every non-const access to stones and every assignment of a whole grid moves the count on. A
+// reference handed out by a non-const accessor is meant for immediate use; a write through one
+// kept past a later count is not seen by whoever compares counts (the board's ko tracking).
 class BoardGrid {
  public:
   // A grid of num_x × num_y playing points; throws std::invalid_argument when either is below 1.
   explicit BoardGrid(int num_x = 19, int num_y = 19);
+
+  BoardGrid(const BoardGrid&) = default;
+  BoardGrid(BoardGrid&&) noexcept = default;
+  // Assignment takes every cell of `other`; the stone generation moves past both grids' counts,
+  // so it never returns to a value this grid had before.
+  BoardGrid& operator=(const BoardGrid& other);
+  BoardGrid& operator=(BoardGrid&& other) noexcept;
+  ~BoardGrid() = default;
 
   int num_x() const { return stones_.num_x; }
   int num_y() const { return stones_.num_y; }
@@ -82,7 +96,11 @@ class BoardGrid {
   // True for a playing point (1..num_x × 1..num_y).
   bool on_board(int x, int y) const { return x >= 1 && y >= 1 && x <= num_x() && y <= num_y(); }
 
-  Stone& stone(int x, int y) { return stones_.stones[checked_index(x, y)]; }
+  Stone& stone(int x, int y) {
+    const std::size_t i = checked_index(x, y);
+    ++generation_;
+    return stones_.stones[i];
+  }
   const Stone& stone(int x, int y) const { return stones_.stones[checked_index(x, y)]; }
   PointType& type(int x, int y) { return types_[checked_index(x, y)]; }
   PointType type(int x, int y) const { return types_[checked_index(x, y)]; }
@@ -115,14 +133,23 @@ class BoardGrid {
   // True when both grids have the same size and hold the same stone on every playing point.
   bool same_stones_as(const StoneLayer& other) const;
 
-  bool operator==(const BoardGrid&) const = default;
+  // Equal size and equal cells; the stone generation is not part of the value.
+  bool operator==(const BoardGrid& other) const {
+    return stones_ == other.stones_ && types_ == other.types_ && markups_ == other.markups_;
+  }
+
+  // See the class comment; starts at 0 for a new grid.
+  std::uint64_t stone_generation() const { return generation_; }
 
   // Raw access for the rule engine: cell (x, y) is element x * (num_y + 2) + y of the arrays.
   std::size_t index(int x, int y) const {
     return static_cast<std::size_t>(x) * static_cast<std::size_t>(num_y() + 2) +
            static_cast<std::size_t>(y);
   }
-  Stone* stone_data() { return stones_.stones.data(); }
+  Stone* stone_data() {
+    ++generation_;
+    return stones_.stones.data();
+  }
   const Stone* stone_data() const { return stones_.stones.data(); }
   // Replaces every stone of the grid by those of `layer`, which must have the grid's size.
   void assign_stones(const StoneLayer& layer);
@@ -135,6 +162,7 @@ class BoardGrid {
   StoneLayer stones_;
   std::vector<PointType> types_;
   std::vector<std::optional<std::string>> markups_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace vemu

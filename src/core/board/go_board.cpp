@@ -1,5 +1,6 @@
 #include "core/board/go_board.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -55,6 +56,25 @@ bool is_positive_number(const std::string& text) {
 
 }  // namespace
 
+KoReference& KoReference::operator=(const KoReference& other) {
+  if (this != &other) {
+    layer_ = other.layer_;
+    writes_ = std::max(writes_, other.writes_) + 1;
+  }
+  return *this;
+}
+
+KoReference& KoReference::operator=(std::optional<StoneLayer> layer) {
+  layer_ = std::move(layer);
+  ++writes_;
+  return *this;
+}
+
+void KoReference::reset() {
+  layer_.reset();
+  ++writes_;
+}
+
 GoBoard::GoBoard(int num_x, int num_y, std::string board_type)
     : board_type(std::move(board_type)), board(make_grid(num_x, num_y)) {}
 
@@ -75,37 +95,43 @@ void GoBoard::place_initial_stone(int x, int y, std::string_view color) {
   if (board.on_board(x, y)) board.stone(x, y) = stone;
 }
 
-void GoBoard::prepare_scratch() {
-  if (scratch_x_ == num_x() && scratch_y_ == num_y() &&
-      generation_ < std::numeric_limits<std::uint32_t>::max() - 16) {
-    return;
-  }
+void GoBoard::resize_scratch() {
   const auto cells = board.stone_layer().stones.size();
   playing_.assign(cells, 0);
   for (int x = 1; x <= num_x(); ++x) {
     for (int y = 1; y <= num_y(); ++y) playing_[board.index(x, y)] = 1;
   }
   visited_.assign(cells, 0);
+  stack_.assign(cells, 0);
+  group_.assign(cells, 0);
   generation_ = 0;
   scratch_x_ = num_x();
   scratch_y_ = num_y();
 }
 
-void GoBoard::new_walk() { ++generation_; }
+bool GoBoard::touches_liberty(const Stone* stones, std::size_t point) const {
+  const std::size_t column = static_cast<std::size_t>(num_y()) + 2;
+  const std::size_t neighbours[4] = {point - column, point + column, point - 1, point + 1};
+  for (const std::size_t next : neighbours) {
+    if (stones[next].is_none() && playing_[next] != 0) return true;
+  }
+  return false;
+}
 
-bool GoBoard::walk_group(std::size_t start) {
-  const Stone* stones = board.stone_data();
+bool GoBoard::walk_group(const Stone* stones, std::size_t start) {
   const std::size_t column = static_cast<std::size_t>(num_y()) + 2;
   const Stone color = stones[start];
-  const std::uint32_t stamp = generation_;
-  group_.clear();
-  stack_.clear();
+  const std::uint32_t stamp = ++generation_;
+  std::uint32_t* stack = stack_.data();
+  std::uint32_t* group = group_.data();
+  std::size_t top = 0;
+  group_size_ = 0;
   visited_[start] = stamp;
-  stack_.push_back(static_cast<std::uint32_t>(start));
-  while (!stack_.empty()) {
-    const std::size_t point = stack_.back();
-    stack_.pop_back();
-    group_.push_back(static_cast<std::uint32_t>(point));
+  stack[top++] = static_cast<std::uint32_t>(start);
+  // Every point enters the stack at most once, so neither array can overflow.
+  while (top != 0) {
+    const std::size_t point = stack[--top];
+    group[group_size_++] = static_cast<std::uint32_t>(point);
     const std::size_t neighbours[4] = {point - column, point + column, point - 1, point + 1};
     for (const std::size_t next : neighbours) {
       if (playing_[next] == 0 || visited_[next] == stamp) continue;
@@ -113,7 +139,7 @@ bool GoBoard::walk_group(std::size_t start) {
       if (value.is_none()) return true;
       if (value == color) {
         visited_[next] = stamp;
-        stack_.push_back(static_cast<std::uint32_t>(next));
+        stack[top++] = static_cast<std::uint32_t>(next);
       }
     }
   }
@@ -122,43 +148,62 @@ bool GoBoard::walk_group(std::size_t start) {
 
 bool GoBoard::set_stone(int x, int y, Stone stone) {
   if (!board.on_board(x, y)) return false;
-  prepare_scratch();
-  board.copy_stones_to(snapshot_);
+  if (scratch_x_ != num_x() || scratch_y_ != num_y() ||
+      generation_ > std::numeric_limits<std::uint32_t>::max() - 16) {
+    resize_scratch();
+  }
+  // The ko reference holds the position before the previous move; when nothing was written
+  // from outside since that move, the position before this one is the reference plus the
+  // previous move's changes, and no copy of the grid is needed.
+  const bool follow = follow_valid_ && previous_board.has_value() &&
+                      board.stone_generation() == synced_generation_ &&
+                      previous_board.writes_ == synced_ko_writes_;
+  if (!follow) board.copy_stones_to(snapshot_);
   const std::size_t black_before = captured_black.size();
   const std::size_t white_before = captured_white.size();
 
   Stone* stones = board.stone_data();
   const std::size_t column = static_cast<std::size_t>(num_y()) + 2;
   const std::size_t played = board.index(x, y);
+  const Stone replaced = stones[played];
   stones[played] = stone;
 
   // Captures: each opponent group next to the stone, examined once, removed when it has no
   // liberty left.
   const Stone opponent = stone == Stone::black() ? Stone::white() : Stone::black();
   std::vector<BoardPoint>& captured = opponent.is_black() ? captured_black : captured_white;
+  removed_.clear();
   const std::uint32_t move_start = generation_ + 1;
   const std::size_t neighbours[4] = {played - column, played + column, played - 1, played + 1};
   for (const std::size_t next : neighbours) {
-    if (playing_[next] == 0 || visited_[next] >= move_start || stones[next] != opponent) continue;
-    new_walk();
-    if (walk_group(next)) continue;
-    for (const std::uint32_t point : group_) {
+    // A stone with an empty neighbour lives without a walk; a walk marks its group as seen so
+    // that a second stone of it is not examined again (the result would be the same).
+    if (stones[next] != opponent || playing_[next] == 0 || visited_[next] >= move_start ||
+        touches_liberty(stones, next)) {
+      continue;
+    }
+    if (walk_group(stones, next)) continue;
+    for (std::size_t i = 0; i < group_size_; ++i) {
+      const std::uint32_t point = group_[i];
       stones[point] = Stone::none();
+      removed_.push_back(point);
       captured.push_back(
           BoardPoint{static_cast<int>(point / column), static_cast<int>(point % column)});
     }
   }
 
+  // A rejected move puts back exactly the points it changed.
   const auto reject = [&] {
-    board.assign_stones(snapshot_);
+    for (const std::uint32_t point : removed_) stones[point] = opponent;
+    stones[played] = replaced;
     captured_black.resize(black_before);
     captured_white.resize(white_before);
+    if (follow) synced_generation_ = board.stone_generation();
     return false;
   };
 
   // Suicide.
-  new_walk();
-  if (!walk_group(played)) return reject();
+  if (!touches_liberty(stones, played) && !walk_group(stones, played)) return reject();
 
   // Simple ko: the position may not return to the one before the previous accepted move. The
   // played point is compared first, which settles almost every move at once.
@@ -167,11 +212,21 @@ bool GoBoard::set_stone(int x, int y, Stone stone) {
     return reject();
   }
 
-  if (previous_board) {
-    std::swap(*previous_board, snapshot_);
+  if (follow) {
+    Stone* reference = previous_board.layer_->stones.data();
+    reference[last_point_] = last_stone_;
+    for (const std::uint32_t point : last_removed_) reference[point] = Stone::none();
+  } else if (previous_board.layer_) {
+    std::swap(*previous_board.layer_, snapshot_);
   } else {
-    previous_board = snapshot_;
+    previous_board.layer_ = snapshot_;
   }
+  last_point_ = static_cast<std::uint32_t>(played);
+  last_stone_ = stone;
+  std::swap(last_removed_, removed_);
+  follow_valid_ = true;
+  synced_generation_ = board.stone_generation();
+  synced_ko_writes_ = previous_board.writes_;
   return true;
 }
 

@@ -32,6 +32,36 @@ struct MoveRecord {
 // The ordered metadata of save_to_sgf: (key, value) pairs written in this order.
 using SgfMetadata = std::vector<std::pair<std::string, std::string>>;
 
+// The ko reference of a GoBoard: the stones of the grid as they stood before the last accepted
+// set_stone, or absent. Callers read it, compare it, reset it (to start a fresh replay) or
+// replace it; the board keeps it up to date as moves are played.
+class KoReference {
+ public:
+  KoReference() = default;
+  KoReference(const KoReference&) = default;
+  // Takes the other reference's stones; counts as a write (see GoBoard::set_stone).
+  KoReference& operator=(const KoReference& other);
+  // Replaces the stones; counts as a write.
+  KoReference& operator=(std::optional<StoneLayer> layer);
+  ~KoReference() = default;
+
+  bool has_value() const { return layer_.has_value(); }
+  explicit operator bool() const { return has_value(); }
+  // The stones; only when has_value().
+  const StoneLayer& operator*() const { return *layer_; }
+  const StoneLayer* operator->() const { return &*layer_; }
+  // Drops the reference; counts as a write.
+  void reset();
+
+  bool operator==(const KoReference& other) const { return layer_ == other.layer_; }
+  bool operator==(const std::optional<StoneLayer>& other) const { return layer_ == other; }
+
+ private:
+  friend class GoBoard;
+  std::optional<StoneLayer> layer_;
+  std::uint64_t writes_ = 0;  // moves on with every write from outside the board
+};
+
 // The Go board model: a grid of cells with stones, markup and point kinds, the rules of stone
 // placement (captures, suicide, simple ko), the captured stones of each colour and an unbounded
 // undo/redo history of whole-grid snapshots.
@@ -59,7 +89,7 @@ class GoBoard {
   std::vector<BoardPoint> captured_white;
   // The ko reference: the stones of the grid as they stood before the last accepted set_stone
   // (the only part of the grid the ko rule compares). Reset it to start a fresh replay.
-  std::optional<StoneLayer> previous_board;
+  KoReference previous_board;
   // Moves written by save_to_sgf; filled only by callers that want them written.
   std::vector<MoveRecord> move_history;
 
@@ -77,6 +107,10 @@ class GoBoard {
   // that recreates the position before the previous accepted move (simple ko). The point's
   // former content is overwritten without an occupancy test. Returns false, with grid, capture
   // lists and ko reference unchanged, for a rejected move or an off-board point.
+  //
+  // Cost: when neither the grid's stones (BoardGrid::stone_generation) nor the ko reference
+  // were written from outside since the last set_stone, the ko reference follows by the last
+  // move's changes alone; otherwise the stones are copied once.
   bool set_stone(int x, int y, Stone stone);
   void set(int x, int y, Stone stone) { set_stone(x, y, stone); }
 
@@ -131,25 +165,39 @@ class GoBoard {
   static std::pair<std::optional<int>, std::optional<int>> from_sgf_coord(std::string_view text);
 
  private:
-  // Collects the group of the stone at `start` into group_, stopping early as soon as a
-  // liberty is found; returns true when the group has a liberty. Every visited point is
-  // stamped with the current walk's generation.
-  bool walk_group(std::size_t start);
-  void prepare_scratch();
-  void new_walk();
+  // Collects the group of the stone at `start` into group_[0..group_size_), stopping early as
+  // soon as a liberty is found; returns true when the group has a liberty. Every visited point
+  // is stamped with a new walk generation.
+  bool walk_group(const Stone* stones, std::size_t start);
+  // True when a playing point next to `point` holds no stone.
+  bool touches_liberty(const Stone* stones, std::size_t point) const;
+  // Sizes the scratch space for the current grid and restarts the walk generations.
+  void resize_scratch();
 
   std::vector<BoardGrid> undo_stack_;
   std::vector<BoardGrid> redo_stack_;
 
   // Rule-engine scratch space, sized for the current grid.
-  StoneLayer snapshot_;
+  StoneLayer snapshot_;  // the position before the move, when the ko reference cannot follow
+  std::vector<std::uint32_t> removed_;  // points captured by the move being played
   std::vector<unsigned char> playing_;  // 1 for a playing point, 0 for the border ring
   std::vector<std::uint32_t> visited_;  // generation stamp of the last walk that saw a point
-  std::vector<std::uint32_t> stack_;    // depth-first walk stack
-  std::vector<std::uint32_t> group_;    // points of the group being walked
+  std::vector<std::uint32_t> stack_;    // depth-first walk stack, one slot per cell
+  std::vector<std::uint32_t> group_;    // points of the group being walked, one slot per cell
+  std::size_t group_size_ = 0;
   std::uint32_t generation_ = 0;
   int scratch_x_ = 0;
   int scratch_y_ = 0;
+
+  // The changes of the last accepted move (its point and stone, the points it emptied), which
+  // take the ko reference from the position before that move to the position after it. Valid
+  // while the grid's stone generation and the reference's write count are those recorded.
+  bool follow_valid_ = false;
+  std::uint32_t last_point_ = 0;
+  Stone last_stone_;
+  std::vector<std::uint32_t> last_removed_;
+  std::uint64_t synced_generation_ = 0;
+  std::uint64_t synced_ko_writes_ = 0;
 };
 
 }  // namespace vemu

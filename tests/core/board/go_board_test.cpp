@@ -214,6 +214,22 @@ struct ReferenceBoard {
   }
 };
 
+// The stones of the playing points of a board as the reference board holds them.
+std::vector<std::vector<int>> reference_grid(const StoneLayer& layer) {
+  std::vector<std::vector<int>> grid(layer.num_x + 2, std::vector<int>(layer.num_y + 2, 0));
+  for (int x = 1; x <= layer.num_x; ++x) {
+    for (int y = 1; y <= layer.num_y; ++y) {
+      const Stone s = layer.stones[static_cast<std::size_t>(x * (layer.num_y + 2) + y)];
+      grid[x][y] = s.is_black() ? 1 : s.is_white() ? 2 : 0;
+    }
+  }
+  return grid;
+}
+
+// Random games against the literal transcription, checking the result, the capture lists and
+// the ko reference after every move. Between moves the test also writes the grid directly,
+// drops the ko reference, takes the grid back by undo and plays on occupied points, so the
+// engine's bookkeeping of the ko reference is checked across everything a caller may do.
 TEST(GoBoardRules, MatchesReferenceOnRandomGames) {
   std::mt19937 random(20240601);
   for (const int size : {5, 9, 19}) {
@@ -221,9 +237,34 @@ TEST(GoBoardRules, MatchesReferenceOnRandomGames) {
       GoBoard board(size, size);
       ReferenceBoard reference(size);
       std::uniform_int_distribution<int> coordinate(1, size);
+      std::uniform_int_distribution<int> percent(0, 99);
+      std::optional<std::vector<std::vector<int>>> saved;
       for (int move = 0; move < size * size * 3; ++move) {
         const int x = coordinate(random), y = coordinate(random);
-        if (!board.get_stone(x, y).is_none()) continue;
+        const int action = percent(random);
+        if (action < 3) {  // a direct write of one point
+          const int colour = percent(random) % 3;
+          board.board.stone(x, y) = colour == 0 ? Stone::none() : colour == 1 ? B : W;
+          reference.grid[x][y] = colour;
+          continue;
+        }
+        if (action < 4) {  // a fresh replay starts without ko reference
+          board.previous_board.reset();
+          reference.previous.reset();
+          continue;
+        }
+        if (action < 6) {  // save, or go back to the saved grid
+          if (saved && action == 5) {
+            board.undo();
+            reference.grid = *saved;
+            saved.reset();
+          } else {
+            board.save_current_state();
+            saved = reference.grid;
+          }
+          continue;
+        }
+        if (action >= 10 && !board.get_stone(x, y).is_none()) continue;
         const int colour = move % 2 == 0 ? 1 : 2;
         const bool accepted = board.set_stone(x, y, colour == 1 ? B : W);
         ASSERT_EQ(accepted, reference.play(x, y, colour)) << size << " " << game << " " << move;
@@ -234,12 +275,12 @@ TEST(GoBoardRules, MatchesReferenceOnRandomGames) {
         };
         ASSERT_EQ(sorted(board.captured_black), sorted(reference.captured_black));
         ASSERT_EQ(sorted(board.captured_white), sorted(reference.captured_white));
-      }
-      for (int x = 1; x <= size; ++x) {
-        for (int y = 1; y <= size; ++y) {
-          const Stone s = board.get_stone(x, y);
-          ASSERT_EQ(s.is_black() ? 1 : s.is_white() ? 2 : 0, reference.grid[x][y]);
+        ASSERT_EQ(board.previous_board.has_value(), reference.previous.has_value());
+        if (reference.previous) {
+          ASSERT_EQ(reference_grid(*board.previous_board), *reference.previous)
+              << size << " " << game << " " << move;
         }
+        ASSERT_EQ(reference_grid(board.board.stone_layer()), reference.grid);
       }
     }
   }
