@@ -8,6 +8,7 @@
 
 #include "command.h"
 #include "core/sgf/sgf_file.h"
+#include "storage/games/zip_archive.h"
 
 namespace vemu::cli {
 
@@ -47,6 +48,7 @@ std::string usage_line(const CLI::App& app, const CLI::App& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vemu::ZipArchive::read_time_zone_once();
   CLI::App app{
       "Command-line tools of Vemu Study. Each subcommand prints JSON where it prints data;\n"
       "\"vemu COMMAND --help\" describes one subcommand."};

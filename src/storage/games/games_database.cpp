@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <system_error>
 #include <unordered_map>
 
@@ -267,7 +268,7 @@ std::int64_t GamesDatabase::add_game(const std::string& sgf, bool skip_duplicate
   return store_scanned_game(scan_game(sgf), sgf, skip_duplicate_check, extra);
 }
 
-std::int64_t GamesDatabase::store_scanned_game(Row row, const std::string& sgf,
+std::int64_t GamesDatabase::store_scanned_game(Row row, std::string sgf,
                                                bool skip_duplicate_check, const Row& extra) {
   const auto& digest = std::get<std::string>(row.at("Hash"));
   if (!skip_duplicate_check && !digest.empty()) {
@@ -278,7 +279,7 @@ std::int64_t GamesDatabase::store_scanned_game(Row row, const std::string& sgf,
   for (const auto& [name, value] : extra) {
     row.set(name, value);
   }
-  row.set("SGF", sgf);
+  row.set("SGF", std::move(sgf));
   return insert_row(row);
 }
 
@@ -291,12 +292,19 @@ std::int64_t GamesDatabase::insert_row(const Row& row) {
   try {
     int index = 1;
     for (const auto& [name, value] : row) {
-      games_detail::bind_value(insert, index++, value);
+      // The row outlives the statement's run, so texts are bound without a copy (the length
+      // limit is checked by bind_value).
+      const auto* text = std::get_if<std::string>(&value);
+      if (text != nullptr && text->size() <= static_cast<std::size_t>(INT_MAX)) {
+        insert.bindNoCopy(index++, *text);
+      } else {
+        games_detail::bind_value(insert, index++, value);
+      }
     }
     insert.exec();
   } catch (...) {
-    // A statement left active (a busy insert is) keeps the enclosing savepoint from being
-    // released; reset it before the caller rolls back.
+    // A statement left active (a busy insert is) keeps the enclosing transaction from being
+    // committed or rolled back; reset it before the caller goes on.
     insert.tryReset();
     insert.clearBindings();
     throw;

@@ -191,14 +191,15 @@ class GamesDatabase {
   // Adds one SGF file (valid UTF-8 required, at most kMaxSgfFileBytes, checked before reading)
   // with Source set to its file name. Errors, the duplicate error included, propagate.
   std::int64_t import_sgf_file(const std::filesystem::path& file);
-  // Adds every ".sgf" member of the archive inside one transaction with a savepoint per member,
-  // so a failing member rolls back alone; members are read streaming and refused above
+  // Adds every ".sgf" member of the archive inside one transaction; a failing member stores
+  // nothing and the others go on. Members are read streaming and refused above
   // kMaxZipMemberBytes. A bad archive or member never throws: failures go into the report.
-  // Database failures of the final commit propagate.
+  // Database failures of the final commit propagate. A process killed meanwhile leaves the
+  // collection as it was before the archive.
   ZipImportReport import_zip_file(const std::filesystem::path& zip_path,
                                   const ProgressCallback& progress = nullptr);
-  // Adds many SGF files like import_sgf_file, inside one transaction with a savepoint per file,
-  // committed once at the end. The report lists failures as (file path, error text); a file that
+  // Adds many SGF files like import_sgf_file, inside one transaction committed once at the end
+  // (a killed process leaves the collection as it was before the call). The report lists failures as (file path, error text); a file that
   // cannot be read or is not UTF-8 is such a failure. Database failures of the commit propagate.
   ZipImportReport import_sgf_files(const std::vector<std::filesystem::path>& files,
                                    const ProgressCallback& progress = nullptr);
@@ -219,13 +220,13 @@ class GamesDatabase {
   // The row a game text gives before extra fields: metadata, Game_Record, Hash, Num_plays.
   static Row scan_game(std::string_view sgf);
   // add_game after the scan: duplicate check, extra fields, SGF, insert.
-  std::int64_t store_scanned_game(Row row, const std::string& sgf, bool skip_duplicate_check,
+  std::int64_t store_scanned_game(Row row, std::string sgf, bool skip_duplicate_check,
                                   const Row& extra);
   // Reads item i (throws on failure) and gives its Source text. Called on a worker thread, one
   // item after another in order.
   using ItemLoader = std::function<std::string(std::size_t index, std::string& source)>;
-  // Imports `names.size()` items in one transaction with a savepoint each, counting them into
-  // `report` (whose total the caller has set).
+  // Imports `names.size()` items in one transaction, counting them into `report` (whose total
+  // the caller has set).
   void import_batch(const std::vector<std::string>& names, const ItemLoader& load,
                     const ProgressCallback& progress, ZipImportReport& report);
 

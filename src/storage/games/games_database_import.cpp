@@ -19,6 +19,7 @@
 
 #include "core/sgf/sgf_charset.h"
 #include "core/sgf/sgf_file.h"
+#include "core/util/logging.h"
 #include "core/util/text.h"
 #include "storage/games/games_database.h"
 #include "storage/games/games_statement_cache.h"
@@ -66,8 +67,11 @@ bool has_sgf_extension(const std::string& name) {
   return to_lower_ascii(std::string_view(name).substr(name.size() - 4)) == ".sgf";
 }
 
-// Items read ahead of the database thread; bounds the memory held by a fast reader.
-constexpr std::size_t kQueueCapacity = 256;
+// Items handed from the reading thread to the database thread at once: one lock and one wake-up
+// per group instead of per game.
+constexpr std::size_t kGroupSize = 32;
+// Groups read ahead of the database thread; bounds the memory held by a fast reader.
+constexpr std::size_t kQueueCapacity = 8;
 
 // One archive member or file as the reading thread leaves it: its text, Source and scanned row,
 // or the error that stopped it.
@@ -78,51 +82,98 @@ struct PreparedItem {
   bool converted = false;
   std::optional<std::string> error;
 };
+using PreparedGroup = std::vector<PreparedItem>;
 
-// A bounded first-in first-out hand-over from the reading thread to the database thread.
+// A bounded first-in first-out hand-over of groups from the reading thread to the database
+// thread.
 class PreparedQueue {
  public:
   explicit PreparedQueue(std::size_t capacity) : capacity_(capacity) {}
 
-  // Waits while the queue is full; false (item dropped) once `stop` is requested.
-  bool push(PreparedItem item, const std::stop_token& stop) {
+  // Waits while the queue is full; false (group dropped) once `stop` is requested.
+  bool push(PreparedGroup group, const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
-    if (!not_full_.wait(lock, stop, [this] { return items_.size() < capacity_; })) {
+    if (!not_full_.wait(lock, stop, [this] { return groups_.size() < capacity_; })) {
       return false;
     }
-    items_.push_back(std::move(item));
+    groups_.push_back(std::move(group));
     not_empty_.notify_one();
     return true;
   }
 
-  // Waits for the next item.
-  PreparedItem pop() {
+  // Waits for the next group.
+  PreparedGroup pop() {
     std::unique_lock lock(mutex_);
-    not_empty_.wait(lock, [this] { return !items_.empty(); });
-    PreparedItem item = std::move(items_.front());
-    items_.pop_front();
+    not_empty_.wait(lock, [this] { return !groups_.empty(); });
+    PreparedGroup group = std::move(groups_.front());
+    groups_.pop_front();
     not_full_.notify_one();
-    return item;
+    return group;
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable_any not_full_;
   std::condition_variable not_empty_;
-  std::deque<PreparedItem> items_;
+  std::deque<PreparedGroup> groups_;
   std::size_t capacity_;
 };
 
-void run(SQLite::Statement& statement) {
-  statement.tryReset();
-  try {
-    statement.exec();
-  } catch (...) {
-    statement.tryReset();
-    throw;
+// The page cache of a connection during a bulk import, in KiB. An import inserts into the table
+// and five indexes; a cache that holds the index pages keeps them from being written out again
+// and again. Memory is taken only as pages are used, and given back when the import ends.
+constexpr int kBulkCacheKiB = 256 * 1024;
+
+// Connection settings for the length of one bulk import, put back by the destructor (outside
+// any transaction).
+//
+// When no other connection has the collection open, the import runs with a rollback journal
+// instead of the write-ahead log: the new pages are then written once, straight into the file,
+// where the log would hold every page and copy it into the file a second time at the next
+// checkpoint. Pages that existed before the import are still journaled first, and the journal is
+// synced before the file is written (synchronous=FULL), so a process killed at any point leaves
+// a hot journal from which the next opening restores the collection as it was. With other
+// connections open the log stays.
+class BulkLoad {
+ public:
+  BulkLoad(SQLite::Database& db, int busy_timeout_ms) : db_(db) {
+    previous_cache_ = db_.execAndGet("PRAGMA cache_size").getInt();
+    db_.exec(fmt::format("PRAGMA cache_size=-{}", kBulkCacheKiB));
+    try {
+      if (db_.execAndGet("PRAGMA journal_mode").getString() == "wal") {
+        // Leaving the log needs the only connection; another one would keep the file open for
+        // long, so there is no point in waiting for it.
+        db_.setBusyTimeout(0);
+        left_wal_ = db_.execAndGet("PRAGMA journal_mode=DELETE").getString() == "delete";
+      }
+    } catch (const SQLite::Exception&) {
+      left_wal_ = false;
+    }
+    db_.setBusyTimeout(busy_timeout_ms);
+    if (left_wal_) db_.exec("PRAGMA synchronous=FULL");
   }
-  statement.tryReset();
-}
+
+  ~BulkLoad() {
+    try {
+      if (left_wal_) {
+        db_.exec("PRAGMA journal_mode=WAL");
+        db_.exec("PRAGMA synchronous=NORMAL");
+      }
+      db_.exec(fmt::format("PRAGMA cache_size={}", previous_cache_));
+    } catch (const std::exception& e) {
+      // The collection is sound either way; a connection left in rollback mode is only slower.
+      log("games_db").warn("Cannot restore the settings after an import: {}", e.what());
+    }
+  }
+
+  BulkLoad(const BulkLoad&) = delete;
+  BulkLoad& operator=(const BulkLoad&) = delete;
+
+ private:
+  SQLite::Database& db_;
+  int previous_cache_ = -2000;
+  bool left_wal_ = false;
+};
 
 }  // namespace
 
@@ -180,25 +231,36 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
   auto& db = connection();
   require_writable();
   // Reading, decompressing, checking and scanning run on a worker thread while this thread
-  // writes, so an import uses both cores. Items arrive in order.
+  // writes, so an import uses both cores. Items arrive in order, in groups.
   PreparedQueue queue(kQueueCapacity);
   std::jthread reader([&](const std::stop_token& stop) {
+    PreparedGroup group;
+    group.reserve(kGroupSize);
     for (std::size_t i = 0; i < names.size(); ++i) {
-      PreparedItem item;
+      PreparedItem& item = group.emplace_back();
       try {
         item.sgf = checked_text(load(i, item.source), item.converted);
         item.row = scan_game(item.sgf);
       } catch (const std::exception& e) {
         item.error = e.what();
       }
-      if (!queue.push(std::move(item), stop)) {
-        return;
+      if (group.size() == kGroupSize || i + 1 == names.size()) {
+        if (!queue.push(std::move(group), stop)) return;
+        group = PreparedGroup();
+        group.reserve(kGroupSize);
       }
     }
   });
+  const BulkLoad bulk_load(db, busy_timeout_ms_);
   SQLite::Transaction transaction(db);
+  PreparedGroup group;
+  std::size_t next = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    PreparedItem item = queue.pop();
+    if (next == group.size()) {
+      group = queue.pop();
+      next = 0;
+    }
+    PreparedItem& item = group[next++];
     if (progress) {
       progress(static_cast<int>(i + 1), report.total, names[i]);
     }
@@ -208,28 +270,24 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
     }
     Row extra;
     extra.set("Source", std::move(item.source));
-    run(cache_->savepoint);
+    // One INSERT stores a game, and a failing INSERT leaves nothing behind, so no savepoint is
+    // needed around it; the duplicate check comes before any write.
     try {
-      store_scanned_game(std::move(item.row), item.sgf, false, extra);
-      run(cache_->release);
+      store_scanned_game(std::move(item.row), std::move(item.sgf), false, extra);
       ++report.imported;
       if (item.converted) ++report.converted;
     } catch (const DuplicateGameError&) {
-      run(cache_->rollback_to);
-      run(cache_->release);
       ++report.duplicates;
     } catch (const SQLite::Exception& e) {
-      if (stops_the_import(e)) {
+      // Some failures roll the whole transaction back; the games after them must not be
+      // committed one by one.
+      if (stops_the_import(e) || sqlite3_get_autocommit(db.getHandle()) != 0) {
         // Nothing of this import is kept: the transaction rolls back as the error leaves.
         throw std::runtime_error(fmt::format("Cannot import into games database '{}': {}",
                                              path_.string(), e.getErrorStr()));
       }
-      run(cache_->rollback_to);
-      run(cache_->release);
       report.errors.emplace_back(names[i], e.what());
     } catch (const std::exception& e) {
-      run(cache_->rollback_to);
-      run(cache_->release);
       report.errors.emplace_back(names[i], e.what());
     }
   }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -30,6 +31,12 @@ ZipArchive::ZipArchive(const std::filesystem::path& path) {
     zip_error_fini(&error);
     throw std::runtime_error(
         fmt::format("Cannot open ZIP archive '{}': {}", path.string(), message));
+  }
+}
+
+void ZipArchive::read_time_zone_once() {
+  if (std::getenv("TZ") == nullptr) {
+    ::setenv("TZ", ":/etc/localtime", 0);
   }
 }
 
@@ -65,7 +72,22 @@ std::string ZipArchive::read(std::uint64_t index, std::uint64_t max_bytes) const
   }
   std::string data;
   if ((stat.valid & ZIP_STAT_SIZE) != 0) {
-    data.reserve(static_cast<std::size_t>(stat.size));
+    // The declared size is read straight into the text; whatever a lying header leaves out
+    // follows through the buffer below.
+    data.resize(static_cast<std::size_t>(stat.size));
+    std::size_t filled = 0;
+    while (filled < data.size()) {
+      const zip_int64_t got =
+          zip_fread(file.get(), data.data() + filled, data.size() - filled);
+      if (got < 0) {
+        throw std::runtime_error(zip_file_strerror(file.get()));
+      }
+      if (got == 0) {
+        break;
+      }
+      filled += static_cast<std::size_t>(got);
+    }
+    data.resize(filled);
   }
   char buffer[64 * 1024];
   for (;;) {

@@ -15,6 +15,13 @@ class ZipArchive {
   // Opens the archive; throws std::runtime_error with libzip's message when it cannot be opened.
   explicit ZipArchive(const std::filesystem::path& path);
   ~ZipArchive();
+
+  // Opening an archive converts the time of every entry to local time; with TZ unset the C
+  // library then looks at the zone file again for each entry (a 100,000-member archive opens in
+  // a third of the time without that). Names the system's zone file in TZ, which keeps the same
+  // zone but reads it once; does nothing when TZ is set. Changes the environment: call it at
+  // the start of a program, before any other thread runs.
+  static void read_time_zone_once();
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
 
