@@ -113,6 +113,18 @@ bool BoardGrid::same_stones_as(const StoneLayer& other) const {
   return true;
 }
 
+void BoardGrid::clear_playing_points() {
+  ++generation_;
+  const auto rows = static_cast<std::size_t>(num_y());
+  for (int x = 1; x <= num_x(); ++x) {
+    const std::size_t first = index(x, 1);
+    std::fill_n(stones_.stones.begin() + static_cast<std::ptrdiff_t>(first), rows, Stone::none());
+    for (std::size_t i = first; i < first + rows; ++i) {
+      if (markups_[i]) markups_[i].reset();
+    }
+  }
+}
+
 void BoardGrid::assign_stones(const StoneLayer& layer) {
   if (layer.num_x != num_x() || layer.num_y != num_y() ||
       layer.stones.size() != stones_.stones.size()) {

@@ -151,6 +151,8 @@ class BoardGrid {
     return stones_.stones.data();
   }
   const Stone* stone_data() const { return stones_.stones.data(); }
+  // Clears stone and markup of every playing point; kinds and the border ring stay.
+  void clear_playing_points();
   // Replaces every stone of the grid by those of `layer`, which must have the grid's size.
   void assign_stones(const StoneLayer& layer);
   // Copies every stone of the grid into `layer`, reusing its storage.

@@ -11,6 +11,16 @@ namespace vemu {
 
 namespace {
 
+// True when a playing point next to `point` holds no stone (`column` is the length of a grid
+// column, border included).
+inline bool touches_liberty(const Stone* stones, const unsigned char* playing, std::size_t point,
+                            std::size_t column) {
+  return (stones[point - column].is_none() && playing[point - column] != 0) ||
+         (stones[point + column].is_none() && playing[point + column] != 0) ||
+         (stones[point - 1].is_none() && playing[point - 1] != 0) ||
+         (stones[point + 1].is_none() && playing[point + 1] != 0);
+}
+
 // The star points of a board size; only square 19, 13 and 9 boards have them.
 std::vector<BoardPoint> star_points(int num_x, int num_y) {
   if (num_x != num_y) return {};
@@ -109,15 +119,6 @@ void GoBoard::resize_scratch() {
   scratch_y_ = num_y();
 }
 
-bool GoBoard::touches_liberty(const Stone* stones, std::size_t point) const {
-  const std::size_t column = static_cast<std::size_t>(num_y()) + 2;
-  const std::size_t neighbours[4] = {point - column, point + column, point - 1, point + 1};
-  for (const std::size_t next : neighbours) {
-    if (stones[next].is_none() && playing_[next] != 0) return true;
-  }
-  return false;
-}
-
 bool GoBoard::walk_group(const Stone* stones, std::size_t start) {
   const std::size_t column = static_cast<std::size_t>(num_y()) + 2;
   const Stone color = stones[start];
@@ -179,7 +180,7 @@ bool GoBoard::set_stone(int x, int y, Stone stone) {
     // A stone with an empty neighbour lives without a walk; a walk marks its group as seen so
     // that a second stone of it is not examined again (the result would be the same).
     if (stones[next] != opponent || playing_[next] == 0 || visited_[next] >= move_start ||
-        touches_liberty(stones, next)) {
+        touches_liberty(stones, playing_.data(), next, column)) {
       continue;
     }
     if (walk_group(stones, next)) continue;
@@ -203,7 +204,9 @@ bool GoBoard::set_stone(int x, int y, Stone stone) {
   };
 
   // Suicide.
-  if (!touches_liberty(stones, played) && !walk_group(stones, played)) return reject();
+  if (!touches_liberty(stones, playing_.data(), played, column) && !walk_group(stones, played)) {
+    return reject();
+  }
 
   // Simple ko: the position may not return to the one before the previous accepted move. The
   // played point is compared first, which settles almost every move at once.
@@ -245,14 +248,7 @@ void GoBoard::remove_markup(int x, int y) {
   if (board.on_board(x, y)) board.markup(x, y).reset();
 }
 
-void GoBoard::clear_tools() {
-  for (int x = 1; x <= num_x(); ++x) {
-    for (int y = 1; y <= num_y(); ++y) {
-      board.stone(x, y) = Stone::none();
-      board.markup(x, y).reset();
-    }
-  }
-}
+void GoBoard::clear_tools() { board.clear_playing_points(); }
 
 void GoBoard::clear_board() {
   clear_tools();

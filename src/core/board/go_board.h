@@ -169,8 +169,6 @@ class GoBoard {
   // soon as a liberty is found; returns true when the group has a liberty. Every visited point
   // is stamped with a new walk generation.
   bool walk_group(const Stone* stones, std::size_t start);
-  // True when a playing point next to `point` holds no stone.
-  bool touches_liberty(const Stone* stones, std::size_t point) const;
   // Sizes the scratch space for the current grid and restarts the walk generations.
   void resize_scratch();
 
