@@ -324,6 +324,30 @@ TEST_F(StudySessionTest, GamesThatCannotBeStudiedAreRefusedCleanly) {
   EXPECT_EQ(prompts.calls()[1].text, "Game not found");
 }
 
+TEST_F(StudySessionTest, SettingsChangedDuringAStudy) {
+  game_id = add_game(game_with_moves(30));
+  ASSERT_TRUE(session->start_study(game_id, settings));
+  guess_right();
+  StudyModeSettings changed = settings;
+  changed.hint_board1_enabled = false;
+  changed.hint_board2_after = 1;
+  changed.board2_size = 600;
+  session->apply_settings(changed);
+  EXPECT_FALSE(session->controller()->hint_board1_enabled);
+  EXPECT_EQ(session->board2()->geometry.cell_size, 31);
+  EXPECT_EQ(session->board2()->renderer->margin, 20);
+  EXPECT_EQ(windows_positioned, 2);
+  guess_right();  // the next move brings no Board 1 hint
+  EXPECT_EQ(hint_items(session->diagram_window()->canvas()), 0);
+  guess_wrong();  // one attempt now brings the Board 2 hint
+  EXPECT_EQ(hint_items(canvas), 1);
+
+  // Without a diagram window Board 2 keeps its drawing scale until the next study.
+  ASSERT_TRUE(session->start_study(game_id, settings, std::string("guess_next_move")));
+  session->apply_settings(changed);
+  EXPECT_EQ(session->board2()->geometry.cell_size, 28);
+}
+
 TEST_F(StudySessionTest, ConfigurationDialogsStoreOnlyOnSave) {
   GuessNextMoveDialog guess(&host, db, settings);
   EXPECT_TRUE(guess.both_button()->isChecked());
