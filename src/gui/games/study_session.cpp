@@ -317,13 +317,18 @@ void StudySession::toggle_pause() {
     if (panel_.pause_button) {
       panel_.pause_button->setText("▶ Resume");
     }
-    board2_->enable_navigation();
+    // View Game already navigates Board 2 move by move; its position stays where it is.
+    if (!view_mode_) {
+      board2_->enable_navigation();
+    }
     set_feedback("Session Paused - Use navigation buttons to review moves", "orange");
   } else {
     if (panel_.pause_button) {
       panel_.pause_button->setText("⏸ Pause");
     }
-    board2_->disable_navigation();
+    if (!view_mode_) {
+      board2_->disable_navigation();
+    }
     set_feedback("Session Resumed - Continue guessing moves", "blue");
   }
 }

@@ -169,6 +169,11 @@ TEST_F(StudySessionTest, ViewGameOffersTheLimitedMovesClickByClick) {
   EXPECT_EQ(session->board2()->navigation_move_index, 2);
   EXPECT_TRUE(canvas->find_withtag("wrong_click").empty());
   EXPECT_EQ(attempts->text(), "Correct: 1/2 (50%)");
+  // Pausing and resuming leaves the replay where it stands.
+  pause->click();
+  pause->click();
+  EXPECT_EQ(session->board2()->navigation_move_index, 2);
+  EXPECT_EQ(canvas->find_withtag("stone").size(), 2u);
 
   for (int i = 2; i < 50; ++i) {
     const DiagramMove move = session->controller()->played_moves[static_cast<std::size_t>(i)];
