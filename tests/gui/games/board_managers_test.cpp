@@ -169,6 +169,13 @@ TEST_F(Board1ManagerTest, HintAndClicks) {
   EXPECT_EQ(canvas.find_withtag("hint").size(), 1u);
   manager.clear_hint();
   EXPECT_TRUE(canvas.find_withtag("hint").empty());
+  // A render of an unchanged diagram looks like a full redraw: the hint goes, the stones stay.
+  manager.show_hint();
+  place_moves(controller, 1);
+  manager.render_diagram();
+  EXPECT_TRUE(canvas.find_withtag("hint").empty());
+  EXPECT_FALSE(manager.hint_drawn);
+  EXPECT_EQ(canvas.find_withtag("stone").size(), 10u);
 
   controller.hint_board1_enabled = false;
   manager.show_hint();
