@@ -24,6 +24,7 @@
 #include "gui/shell/study_main_window.h"
 #include "gui/toolkit/canvas.h"
 #include "storage/joseki/joseki_database.h"
+#include "storage/lessons/lessons_database.h"
 
 namespace vemu {
 
@@ -55,8 +56,11 @@ JosekiMode::JosekiMode(QWidget* parent_frame, nlohmann::json settings, bool admi
       mode_log().error("Failed to load joseki database: {}", e.what());
     }
   }
-  // The lesson store (used only by lesson authoring) is opened by joseki_mode_lessons.cpp when
-  // that part needs it.
+  try {
+    lessons_db_ = std::make_unique<LessonsDatabase>(options.lessons_db_path);
+  } catch (const std::exception& e) {
+    mode_log().error("Failed to open the lessons database: {}", e.what());
+  }
   start_time_ = std::chrono::steady_clock::now();
   navigator_ = std::make_unique<JosekiNavigator>(db_.get());
 
