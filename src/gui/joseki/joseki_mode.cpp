@@ -207,6 +207,16 @@ QMainWindow* JosekiMode::_main_window() const {
   return nullptr;
 }
 
+void JosekiMode::set_db(std::unique_ptr<JosekiDatabaseV2> db) {
+  db_ = std::move(db);
+  db_error_.clear();
+  db_empty_ = false;
+  navigator_->set_database(db_.get());
+  _update_comment();
+  _refresh_board();
+  _sync_admin_panel_fields();
+}
+
 std::string JosekiMode::study_mode() const {
   if (joseki_settings_.get_bool("replay_mode")) return "replay";
   if (joseki_settings_.get_bool("guess_mode")) return "guess";

@@ -139,6 +139,9 @@ class JosekiMode : public QObject {
   JosekiSettings& joseki_settings() { return joseki_settings_; }
   const nlohmann::json& settings() const { return settings_; }
   JosekiDatabaseV2* db() const { return db_.get(); }
+  // Gives the screen its database: the hosting teacher's panel does this in admin mode, where
+  // the screen opens none itself. The position goes back to the start and is redrawn.
+  void set_db(std::unique_ptr<JosekiDatabaseV2> db);
   // The lesson store of lesson authoring; null when it could not be opened.
   LessonsDatabase* lessons_db() const { return lessons_db_.get(); }
   bool admin_mode() const { return admin_mode_; }
