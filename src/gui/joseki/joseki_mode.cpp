@@ -226,8 +226,8 @@ std::string JosekiMode::study_mode() const {
 QString JosekiMode::board_notice() const {
   if (admin_mode_) return {};
   if (!db_) {
-    return "The joseki database could not be opened,\nso there are no joseki to show.\n" +
-           shell::qs(db_error_).left(60);
+    return "The joseki database could not be opened,\nso there are no joseki to show.\n(" +
+           shell::qs(db_error_).left(60) + ")";
   }
   if (db_empty_) {
     return "The joseki database is empty:\nthere are no joseki to show yet.";
