@@ -271,15 +271,18 @@ void GameStudyWindow::closeEvent(QCloseEvent* event) {
 }
 
 QPointer<GameStudyWindow> open_game_study_window(QWidget* parent, const Row& game,
-                                                 StudyDatabase& study_db, Prompts& prompts) {
+                                                 StudyDatabase& study_db,
+                                                 const std::optional<GameStudySettings>& settings,
+                                                 Prompts& prompts) {
   try {
     const std::int64_t game_id = game.int_or("Game_ID", 0);
     const std::string sgf = game.text_or("SGF", "");
-    const GameStudySettings settings = GameStudySettings::from_study_database(study_db);
+    const GameStudySettings chosen =
+        settings ? *settings : GameStudySettings::from_study_database(study_db);
     auto own_db = std::make_shared<StudyDatabase>(study_db.path());
     QPointer<GameStudyWindow> window =
         new GameStudyWindow(parent, game_id, sgf, GameStudyInfo::from_game_row(game),
-                            std::move(own_db), settings, prompts);
+                            std::move(own_db), chosen, prompts);
     window->show();
     return window;
   } catch (const std::exception& e) {

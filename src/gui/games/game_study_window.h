@@ -120,13 +120,15 @@ class GameStudyWindow : public QWidget {
   QPushButton* pause_button_ = nullptr;
 };
 
-// Opens a study window on one game of the collection (a Games row with its SGF text) with the
-// current study settings, and shows it. Each window opens its own StudyDatabase on the file of
-// `study_db` and writes its own session record, so several may be open at once and each may
-// outlive the caller. A failure is logged and shown in the error box "Error" / "Failed to open
-// study window: " with the message; the result is then null.
-QPointer<GameStudyWindow> open_game_study_window(QWidget* parent, const Row& game,
-                                                 StudyDatabase& study_db,
-                                                 Prompts& prompts = vemu::prompts());
+// Opens a study window on one game of the collection (a Games row with its Game_ID and SGF text)
+// with the given settings (absent: the current study settings of `study_db`), and shows it. Each
+// window opens its own StudyDatabase on the file of `study_db` and writes its own session record,
+// so several may be open at once and each may outlive the caller. A failure is logged and shown in
+// the error box "Error" / "Failed to open study window: " with the message; the result is then
+// null.
+QPointer<GameStudyWindow> open_game_study_window(
+    QWidget* parent, const Row& game, StudyDatabase& study_db,
+    const std::optional<GameStudySettings>& settings = std::nullopt,
+    Prompts& prompts = vemu::prompts());
 
 }  // namespace vemu

@@ -222,7 +222,7 @@ TEST_F(GameStudyWindowTest, OpeningFromAGameRowUsesItsOwnConnectionAndReportsFai
                   {"Black_Player", std::string("Cho")},
                   {"White_Player", Value{}},
                   {"SGF", game_with_moves(12)}});
-  window = open_game_study_window(nullptr, game, *study_db, prompts);
+  window = open_game_study_window(nullptr, game, *study_db, std::nullopt, prompts);
   ASSERT_FALSE(window.isNull());
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowTitle().toStdString(), "Study Game: Cho vs Unknown");
@@ -237,7 +237,13 @@ TEST_F(GameStudyWindowTest, OpeningFromAGameRowUsesItsOwnConnectionAndReportsFai
 
   study_db->set_setting("diagram_mode", "moves");
   study_db->set_setting("diagram_moves_count", "0");
-  EXPECT_TRUE(open_game_study_window(nullptr, game, *study_db, prompts).isNull());
+  EXPECT_TRUE(open_game_study_window(nullptr, game, *study_db, std::nullopt, prompts).isNull());
+  // Settings given by the caller stand instead of the stored ones.
+  QPointer<GameStudyWindow> given =
+      open_game_study_window(nullptr, game, *study_db, small_settings(), prompts);
+  ASSERT_FALSE(given.isNull());
+  EXPECT_EQ(given->board_widget()->board1_size, 500);
+  delete given.data();
   ASSERT_EQ(prompts.calls_of(PromptKind::Error).size(), 1u);
   EXPECT_EQ(prompts.last().title, "Error");
   EXPECT_EQ(prompts.last().text.rfind("Failed to open study window: ", 0), 0u);
