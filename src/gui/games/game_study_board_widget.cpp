@@ -98,9 +98,9 @@ GameStudyBoardWidget::GameStudyBoardWidget(QWidget* parent, int board1_size_, in
   build_board_column(column2, QStringLiteral("Your Moves"), board2_canvas_);
   auto* navigation = new QHBoxLayout();
   navigation->setSpacing(2);
-  for (const NavigationButton& spec : kNavigation) {
-    QPushButton* button = shell::make_button(column2, spec.text, spec.name, spec.width, false);
-    const auto target = spec.target;
+  for (const NavigationButton& entry : kNavigation) {
+    QPushButton* button = shell::make_button(column2, entry.text, entry.name, entry.width, false);
+    const auto target = entry.target;
     connect(button, &QPushButton::clicked, this, [this, target] {
       navigate_to(target(navigation_move_index, static_cast<int>(played_moves.size())));
     });
