@@ -13,6 +13,7 @@
 
 #include "core/util/logging.h"
 #include "gui/shell/shell_widgets.h"
+#include "storage/games/games_database.h"
 #include "storage/games/study_database.h"
 
 namespace vemu {
@@ -25,23 +26,6 @@ namespace {
 spdlog::logger& logger() { return log("game_study_window"); }
 
 QString one_decimal(double value) { return QString::number(value, 'f', 1); }
-
-int setting_int(StudyDatabase& db, const std::string& key, int fallback) {
-  const auto text = db.get_setting(key);
-  if (!text) return fallback;
-  try {
-    std::size_t used = 0;
-    const int value = std::stoi(*text, &used);
-    return used == text->size() ? value : fallback;
-  } catch (const std::exception&) {
-    return fallback;
-  }
-}
-
-bool setting_flag(StudyDatabase& db, const std::string& key, bool fallback) {
-  const auto text = db.get_setting(key);
-  return text ? *text == "true" : fallback;
-}
 
 std::string text_or_unknown(const Row& row, std::string_view column) {
   const std::string text = row.text_or(column, "");
@@ -60,22 +44,26 @@ GameStudyInfo GameStudyInfo::from_game_row(const Row& game) {
   return info;
 }
 
-GameStudySettings GameStudySettings::from_study_database(StudyDatabase& db) {
+GameStudySettings GameStudySettings::from_games_window(const StudyGamesSettings& window) {
   GameStudySettings settings;
   GameStudyOptions& o = settings.options;
-  o.diagram_mode = db.get_setting_or("diagram_mode", "all");
-  o.moves_per_diagram = setting_int(db, "diagram_moves_count", 25);
-  settings.board1_size = setting_int(db, "board1_size", 900);
-  settings.board2_size = setting_int(db, "board2_size", 550);
-  o.hint_size = setting_int(db, "hint_size", 5);
-  o.max_attempts = setting_int(db, "max_attempts", 3);
-  o.hide_move_numbers = setting_flag(db, "hide_move_numbers", false);
-  o.hint_board1_enabled = setting_flag(db, "hint_board1_enabled", true);
-  o.hint_board1_size = setting_int(db, "hint_board1_size", 5);
-  o.hint_board2_enabled = setting_flag(db, "hint_board2_enabled", true);
-  o.hint_board2_size = setting_int(db, "hint_board2_size", 5);
-  o.hint_board2_after = setting_int(db, "hint_board2_after", 2);
+  o.diagram_mode = window.diagram_mode;
+  o.moves_per_diagram = window.diagram_moves_count;
+  settings.board1_size = window.board1_size;
+  settings.board2_size = window.board2_size;
+  o.hint_size = window.hint_size;
+  o.max_attempts = window.max_attempts;
+  o.hide_move_numbers = window.hide_move_numbers;
+  o.hint_board1_enabled = window.hint_board1_enabled;
+  o.hint_board1_size = window.hint_board1_size;
+  o.hint_board2_enabled = window.hint_board2_enabled;
+  o.hint_board2_size = window.hint_board2_size;
+  o.hint_board2_after = window.hint_board2_after;
   return settings;
+}
+
+GameStudySettings GameStudySettings::from_study_database(StudyDatabase& study_db) {
+  return from_games_window(StudyGamesSettings::load(study_db));
 }
 
 GameStudyWindow::GameStudyWindow(QWidget* parent, std::int64_t game_id_, std::string sgf_text_,
@@ -290,6 +278,22 @@ QPointer<GameStudyWindow> open_game_study_window(QWidget* parent, const Row& gam
     prompts.show_error("Error", std::string("Failed to open study window: ") + e.what());
     return nullptr;
   }
+}
+
+QPointer<GameStudyWindow> open_game_study_window(QWidget* parent, GamesDatabase& games_db,
+                                                 std::int64_t game_id, StudyDatabase& study_db,
+                                                 const std::optional<GameStudySettings>& settings,
+                                                 Prompts& prompts) {
+  std::optional<Row> game;
+  try {
+    game = games_db.get_game(game_id);
+    if (!game) throw std::invalid_argument("Game " + std::to_string(game_id) + " not found");
+  } catch (const std::exception& e) {
+    logger().error("Failed to open study window: {}", e.what());
+    prompts.show_error("Error", std::string("Failed to open study window: ") + e.what());
+    return nullptr;
+  }
+  return open_game_study_window(parent, *game, study_db, settings, prompts);
 }
 
 }  // namespace vemu

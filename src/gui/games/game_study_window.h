@@ -10,6 +10,7 @@
 
 #include "core/util/clock.h"
 #include "gui/games/game_study_board_widget.h"
+#include "gui/games/study_games_settings.h"
 #include "gui/toolkit/prompts.h"
 #include "gui/toolkit/scheduler.h"
 #include "storage/sqlite_row.h"
@@ -19,6 +20,7 @@ class QPushButton;
 
 namespace vemu {
 
+class GamesDatabase;
 class StudyDatabase;
 
 // The players and facts of the game a study window shows in its title and game line.
@@ -40,10 +42,11 @@ struct GameStudySettings {
   int board1_size = 1000;
   int board2_size = 600;
 
-  // Reads diagram_mode, diagram_moves_count, board1_size, board2_size, hint_size, max_attempts,
-  // hide_move_numbers and the five Board hint keys, with the games window's fallbacks ("all", 25,
-  // 900, 550, 5, 3, false, true, 5, true, 5, 2). A number that does not read as one takes its
-  // fallback; a switch is on only when its text is exactly "true".
+  // The games window's current values of diagram_mode, diagram_moves_count, the board sizes,
+  // hint_size, max_attempts, hide_move_numbers and the five Board hint settings.
+  static GameStudySettings from_games_window(const StudyGamesSettings& settings);
+  // The same keys read from the study database with the games window's fallbacks ("all", 25,
+  // 900, 550, 5, 3, false, true, 5, true, 5, 2).
   static GameStudySettings from_study_database(StudyDatabase& study_db);
 };
 
@@ -128,6 +131,13 @@ class GameStudyWindow : public QWidget {
 // null.
 QPointer<GameStudyWindow> open_game_study_window(
     QWidget* parent, const Row& game, StudyDatabase& study_db,
+    const std::optional<GameStudySettings>& settings = std::nullopt,
+    Prompts& prompts = vemu::prompts());
+
+// Opens a study window on the game `game_id` of `games_db` as above; a game that is not there is
+// reported like any other failure.
+QPointer<GameStudyWindow> open_game_study_window(
+    QWidget* parent, GamesDatabase& games_db, std::int64_t game_id, StudyDatabase& study_db,
     const std::optional<GameStudySettings>& settings = std::nullopt,
     Prompts& prompts = vemu::prompts());
 

@@ -2,3 +2,4 @@
 target_sources(gui_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/game_study_board_widget_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_study_window_test.cpp)
+target_sources(gui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/game_study_window_menu_test.cpp)
