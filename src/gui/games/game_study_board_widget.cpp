@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -80,18 +81,25 @@ GameStudyBoardWidget::GameStudyBoardWidget(QWidget* parent, int board1_size_, in
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* boards = new QHBoxLayout();
+  // The boards scroll when the widget is given less room than they take; the rows below stay.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("board_scroll_area"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* panel = new QWidget(scroll);
+  auto* boards = new QHBoxLayout(panel);
+  boards->setContentsMargins(0, 0, 0, 0);
   boards->setSpacing(0);
-  layout->addLayout(boards);
+  layout->addWidget(scroll, 1);
 
-  auto* column1 = new QWidget(this);
+  auto* column1 = new QWidget(panel);
   board1_canvas_ = new Canvas(column1, board1_size, board1_size);
   board1_canvas_->setObjectName(QStringLiteral("board1_canvas"));
   board1_canvas_->setAccessibleName(QStringLiteral("Board 1: static diagram"));
   build_board_column(column1, QStringLiteral("Static Diagram"), board1_canvas_);
   boards->addWidget(column1, 0, Qt::AlignTop);
 
-  auto* column2 = new QWidget(this);
+  auto* column2 = new QWidget(panel);
   board2_canvas_ = new Canvas(column2, board2_size, board2_size);
   board2_canvas_->setObjectName(QStringLiteral("board2_canvas"));
   board2_canvas_->setAccessibleName(QStringLiteral("Board 2: your moves"));
@@ -111,6 +119,7 @@ GameStudyBoardWidget::GameStudyBoardWidget(QWidget* parent, int board1_size_, in
   static_cast<QVBoxLayout*>(column2->layout())->addLayout(navigation);
   boards->addWidget(column2, 0, Qt::AlignTop);
   boards->addStretch(1);
+  scroll->setWidget(panel);
 
   build_rows();
 

@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QScreen>
+
 #include "game_study_window_fixture.h"
 #include "gui/games/game_study_window.h"
 
@@ -51,7 +53,9 @@ class GameStudyWindowTest : public GameStudyTest {
 TEST_F(GameStudyWindowTest, OpensWithTitleGameLineAndAnOpenSessionRecord) {
   auto& w = open(game_with_moves(10));
   EXPECT_EQ(w.windowTitle().toStdString(), "Study Game: Lee vs Park");
-  EXPECT_EQ(w.width(), 500 + 400 + 50);
+  // Both boards and the rows, unless the screen is smaller.
+  const QSize available = w.screen()->availableGeometry().size() - QSize(0, 40);
+  EXPECT_EQ(w.size(), QSize(500 + 400 + 50, 500 + 150).boundedTo(available));
   EXPECT_EQ(text("game_label"), "Lee (B) vs Park (W) - B+R | Final | 2024-05-01");
   EXPECT_EQ(text("time_label"), "Time: 00:00");
   EXPECT_EQ(text("attempts_label"), "Attempts: 0 | Success: 0 | Accuracy: 0%");
