@@ -223,6 +223,8 @@ class StudyGamesMainWindow : public QMainWindow {
   QPointer<QMenu> context_menu_;
   QPointer<ImportRunner> import_runner_;
   StudyPanelWidgets study_panel_;
+  // The number of games in the collection at the last load of the list.
+  std::int64_t collection_size_ = 0;
   bool closed_ = false;
 };
 
