@@ -202,7 +202,8 @@ class StudyGamesMainWindow : public QMainWindow {
   void _run_import(const std::string& title, ImportRunner::Job job,
                    std::function<void(const ImportRunner::Outcome&)> finished);
   void _refresh_count_label();
-  void _show_not_available(const std::string& what);
+  // Reloads the settings after the settings dialog closed and applies them to a running session.
+  void _on_settings_closed();
   void _release_resources();
 
   std::unique_ptr<GamesDatabase> games_db_;

@@ -13,6 +13,8 @@
 #include "core/i18n/localization.h"
 #include "core/util/logging.h"
 #include "gui/games/study_games_main_window.h"
+#include "gui/joseki/joseki_mode.h"
+#include "gui/lessons/lessons_mode.h"
 #include "gui/shell/fuseki_mode.h"
 #include "gui/shell/problems_mode.h"
 #include "gui/shell/shell_widgets.h"
@@ -164,7 +166,7 @@ void StudyMainWindow::_load_joseki_mode() {
   current_mode_ = "joseki";
   resize(950, 720);
   QWidget* container = _build_mode_frame("← Back to Mode Selection", "Joseki Study Mode");
-  _show_unavailable(container, "Joseki Study Mode is not available yet.");
+  mode_instance_ = new JosekiMode(container, nlohmann::json::object(), false, this);
 }
 
 void StudyMainWindow::_load_fuseki_mode() {
@@ -182,7 +184,14 @@ void StudyMainWindow::_load_problems_mode() {
 void StudyMainWindow::_load_lessons_mode() {
   current_mode_ = "lessons";
   QWidget* container = _build_mode_frame("← Повернутися до вибору режиму", "📚 Режим уроків");
-  _show_unavailable(container, "Режим уроків ще недоступний.");
+  try {
+    mode_instance_ = new LessonsMode(container, nlohmann::json::object(), this);
+  } catch (const std::exception& e) {
+    // The lessons file could not be opened: say so in the frame, which keeps its back button.
+    window_log().error("Failed to open the lessons mode: {}", e.what());
+    prompts().show_error("Помилка", std::string("Не вдалося відкрити уроки: ") + e.what());
+    _show_unavailable(container, "Режим уроків недоступний.");
+  }
 }
 
 }  // namespace vemu
