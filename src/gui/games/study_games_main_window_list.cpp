@@ -204,8 +204,8 @@ void StudyGamesMainWindow::_import_zip() {
             outcome.result.cancelled
                 ? fmt::format("Import cancelled after {} of {} games in {}.\n\n", processed,
                               report.total, archive.filename().string())
-                : fmt::format("Imported {} of {} games in {}.\n\n", processed, report.total,
-                              archive.filename().string());
+                : fmt::format("{}: {} games checked.\n\n", archive.filename().string(),
+                              report.total);
         text += fmt::format("Imported: {}\nDuplicates: {}\nErrors: {}", report.imported,
                             report.duplicates, report.errors.size());
         if (!report.errors.empty()) {
