@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "gui/games/game_list_model.h"
+#include "gui/games/game_study_window.h"
 #include "gui/games/study_games_main_window.h"
 #include "gui/shell/shell_widgets.h"
 #include "gui/toolkit/canvas.h"
@@ -345,6 +346,12 @@ QMenu* StudyGamesMainWindow::_build_game_context_menu() {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->addAction("📚 Start Study Session", this, [this] { _start_study(); });
   menu->addAction("👁 View Game", this, [this] { _view_game(); });
+  menu->addAction("🪟 Study in Dual-Board Window", this, [this] {
+    if (const auto id = selected_game_id()) {
+      open_game_study_window(this, games_db(), *id, study_db(),
+                             GameStudySettings::from_games_window(settings()));
+    }
+  });
   menu->addSeparator();
   menu->addAction("Cancel", menu, &QMenu::close);
   return menu;

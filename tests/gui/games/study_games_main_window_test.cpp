@@ -245,8 +245,8 @@ TEST_F(StudyGamesMainWindowTest, ContextMenuSelectsTheRowUnderThePointer) {
   for (QAction* action : menu->actions()) {
     entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
   }
-  EXPECT_EQ(entries, (std::vector<std::string>{"📚 Start Study Session", "👁 View Game", "-",
-                                               "Cancel"}));
+  EXPECT_EQ(entries, (std::vector<std::string>{"📚 Start Study Session", "👁 View Game",
+                                               "🪟 Study in Dual-Board Window", "-", "Cancel"}));
   menu->close();
   flush_deletions();
 
