@@ -289,6 +289,9 @@ QWidget* StudyGamesMainWindow::_build_study_panel() {
     QPushButton* button =
         padded(nav_row, make_button(panel, nav_texts[i], nav_names[i], 4, false), 1);
     button->setAccessibleName(nav_accessible[i]);
+    // Four characters wide, as narrow as the symbols allow (a push button is wider by default).
+    button->setMinimumWidth(0);
+    button->setFixedWidth(button->fontMetrics().averageCharWidth() * 4 + 18);
     w.navigation_buttons[i] = button;
   }
   nav_row->addStretch(1);
