@@ -58,10 +58,10 @@ Board1Manager::Board1Manager(Canvas* board_canvas, int board_size, ClickCallback
     : canvas(board_canvas), geometry(board_size), on_click(std::move(click_handler)) {
   BoardRendererSettings settings;
   settings.board_type = "Full Board";
-  settings.cell_size = geometry.cell_size;
+  settings.cell_size = geometry.cell;
   settings.show_coordinates = read_show_coordinates(study_db);
   settings.show_move_numbers = false;
-  renderer = std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell_size,
+  renderer = std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell,
                                                geometry.margin);
   overlap_overlay = new OverlapOverlay(canvas);
   enable_clicks();
@@ -213,8 +213,8 @@ void Board1Manager::show_hint() {
     return;
   }
   clear_hint();
-  draw_hint_on_canvas(*canvas, hint->region, geometry.board_size, 19, geometry.margin,
-                      geometry.cell_size);
+  draw_hint_on_canvas(*canvas, hint->region, geometry.size, 19, geometry.margin,
+                      geometry.cell);
   hint_drawn = true;
 }
 

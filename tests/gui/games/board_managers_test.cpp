@@ -10,7 +10,7 @@
 #include "core/study/game_study_controller.h"
 #include "gui/games/board1_manager.h"
 #include "gui/games/board2_manager.h"
-#include "gui/games/study_board_geometry.h"
+#include "gui/games/game_study_board_widget.h"
 
 namespace vemu {
 namespace {
@@ -47,7 +47,7 @@ TEST(StudyBoardGeometry, SizesAndClickRounding) {
   for (const SizeCase c : {SizeCase{1000, 30, 52}, {900, 27, 47}, {600, 20, 31}, {550, 20, 28}}) {
     const StudyBoardGeometry g(c.size);
     EXPECT_EQ(g.margin, c.margin) << c.size;
-    EXPECT_EQ(g.cell_size, c.cell) << c.size;
+    EXPECT_EQ(g.cell, c.cell) << c.size;
   }
   const StudyBoardGeometry g(1000);
   struct ClickCase {

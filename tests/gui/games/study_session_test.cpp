@@ -339,7 +339,7 @@ TEST_F(StudySessionTest, SettingsChangedDuringAStudy) {
   changed.board2_size = 600;
   session->apply_settings(changed);
   EXPECT_FALSE(session->controller()->hint_board1_enabled);
-  EXPECT_EQ(session->board2()->geometry.cell_size, 31);
+  EXPECT_EQ(session->board2()->geometry.cell, 31);
   EXPECT_EQ(session->board2()->renderer->margin, 20);
   EXPECT_EQ(windows_positioned, 2);
   guess_right();  // the next move brings no Board 1 hint
@@ -350,7 +350,7 @@ TEST_F(StudySessionTest, SettingsChangedDuringAStudy) {
   // Without a diagram window Board 2 keeps its drawing scale until the next study.
   ASSERT_TRUE(session->start_study(game_id, settings, std::string("guess_next_move")));
   session->apply_settings(changed);
-  EXPECT_EQ(session->board2()->geometry.cell_size, 28);
+  EXPECT_EQ(session->board2()->geometry.cell, 28);
 }
 
 TEST_F(StudySessionTest, ConfigurationDialogsStoreOnlyOnSave) {
