@@ -420,8 +420,9 @@ void StudySession::reset_panel() {
 }
 
 void StudySession::apply_settings(const StudyGamesSettings& settings) {
+  // The other settings of the running study stay as they were when it started.
   const int old_board2_size = settings_.board2_size;
-  settings_ = settings;
+  settings_.board2_size = settings.board2_size;
   if (!controller_) {
     return;
   }
