@@ -34,6 +34,7 @@ class Canvas;
 class GameListModel;
 class GamesDatabase;
 class StudyDatabase;
+class StudySession;
 
 // The widgets of the study panel that a study session drives. The window builds and owns them;
 // a session uses them while it runs and never reaches further into the window.
@@ -170,6 +171,9 @@ class StudyGamesMainWindow : public QMainWindow {
   GameListModel& game_list_model() { return *list_model_; }
   QTableView* game_list() const { return game_list_; }
   const StudyPanelWidgets& study_panel() const { return study_panel_; }
+  // The study session that runs the study modes on the study panel (created on first use, a
+  // child of the window).
+  StudySession& study_session();
   // The game of the selected list row, or absent.
   std::optional<std::int64_t> selected_game_id() const;
   // The context menu last posted (for tests), or null.
@@ -202,7 +206,8 @@ class StudyGamesMainWindow : public QMainWindow {
   void _run_import(const std::string& title, ImportRunner::Job job,
                    std::function<void(const ImportRunner::Outcome&)> finished);
   void _refresh_count_label();
-  void _show_not_available(const std::string& what);
+  // Reloads the settings after the settings dialog closed and applies them to a running session.
+  void _on_settings_closed();
   void _release_resources();
 
   std::unique_ptr<GamesDatabase> games_db_;
@@ -223,7 +228,10 @@ class StudyGamesMainWindow : public QMainWindow {
   QPointer<QMenu> context_menu_;
   QPointer<ImportRunner> import_runner_;
   StudyPanelWidgets study_panel_;
+  // The number of games in the collection at the last load of the list.
+  std::int64_t collection_size_ = 0;
   bool closed_ = false;
+  StudySession* study_session_ = nullptr;
 };
 
 }  // namespace vemu
