@@ -93,6 +93,8 @@ TEST_F(VemuCliTest, HelpVersionAndUsageErrorsTouchNoFile) {
       {"export --db x.db twelve out.sgf", 2, "ID"},
       {"export-board game.sgf out.png", 2, ".pdf or .svg"},
       {"joseki-import", 2, "SGF is required"},
+      {"joseki-mine games.db", 2, "--out is required"},
+      {"joseki-mine games.db --out m.sgf --min-games 0", 2, "--min-games"},
       {"nosuch", 2, "unknown command 'nosuch'"},
       {"", 2, "Usage: vemu"},
   };
@@ -108,7 +110,7 @@ TEST_F(VemuCliTest, HelpVersionAndUsageErrorsTouchNoFile) {
 TEST_F(VemuCliTest, EverySubcommandExplainsItselfWithAnExample) {
   const std::vector<std::string> commands = {
       "dgr2sgf", "export",      "games",       "import", "joseki-hash",
-      "joseki-import", "main-line", "replay", "sgf-summary"};
+      "joseki-import", "joseki-mine", "main-line", "replay", "sgf-summary"};
   for (const auto& command : commands) {
     const Outcome outcome = vemu(command + " --help");
     EXPECT_EQ(outcome.status, 0) << command;

@@ -12,9 +12,13 @@
 
 #include "core/i18n/localization.h"
 #include "core/util/logging.h"
+#include "gui/games/study_games_main_window.h"
+#include "gui/joseki/joseki_mode.h"
+#include "gui/lessons/lessons_mode.h"
 #include "gui/shell/fuseki_mode.h"
 #include "gui/shell/problems_mode.h"
 #include "gui/shell/shell_widgets.h"
+#include "gui/toolkit/prompts.h"
 
 namespace vemu {
 
@@ -134,16 +138,35 @@ void StudyMainWindow::_show_unavailable(QWidget* container, const std::string& t
 }
 
 void StudyMainWindow::_load_games_mode() {
-  QWidget* container = _build_mode_frame("← Back to Mode Selection", "Professional Games Study");
-  _show_unavailable(container, "The games window is not available yet.");
-  window_log().info("Games mode is not available yet");
+  // The games window is a separate top-level window; the selector hides while it is open. Its
+  // owner is the hidden root (this window when there is none), so it never outlives the process.
+  StudyGamesMainWindow* games = nullptr;
+  try {
+    games = new StudyGamesMainWindow(root() != nullptr ? root() : this);
+  } catch (const std::exception& e) {
+    window_log().error("Failed to open the games window: {}", e.what());
+    prompts().show_error("Error", std::string("Failed to open the games window: ") + e.what());
+    return;
+  }
+  shell::clear_frame(main_frame_);
+  hide();
+  QPointer<StudyGamesMainWindow> opened(games);
+  games->set_close_handler([this, opened] {
+    if (opened) {
+      opened->hide();
+      opened->deleteLater();
+    }
+    show();
+    _show_mode_selector();
+  });
+  games->show();
 }
 
 void StudyMainWindow::_load_joseki_mode() {
   current_mode_ = "joseki";
   resize(950, 720);
   QWidget* container = _build_mode_frame("← Back to Mode Selection", "Joseki Study Mode");
-  _show_unavailable(container, "Joseki Study Mode is not available yet.");
+  mode_instance_ = new JosekiMode(container, nlohmann::json::object(), false, this);
 }
 
 void StudyMainWindow::_load_fuseki_mode() {
@@ -161,7 +184,14 @@ void StudyMainWindow::_load_problems_mode() {
 void StudyMainWindow::_load_lessons_mode() {
   current_mode_ = "lessons";
   QWidget* container = _build_mode_frame("← Повернутися до вибору режиму", "📚 Режим уроків");
-  _show_unavailable(container, "Режим уроків ще недоступний.");
+  try {
+    mode_instance_ = new LessonsMode(container, nlohmann::json::object(), this);
+  } catch (const std::exception& e) {
+    // The lessons file could not be opened: say so in the frame, which keeps its back button.
+    window_log().error("Failed to open the lessons mode: {}", e.what());
+    prompts().show_error("Помилка", std::string("Не вдалося відкрити уроки: ") + e.what());
+    _show_unavailable(container, "Режим уроків недоступний.");
+  }
 }
 
 }  // namespace vemu

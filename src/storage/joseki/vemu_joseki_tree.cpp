@@ -11,6 +11,7 @@
 #include "core/joseki/zobrist_hasher.h"
 #include "core/util/logging.h"
 #include "core/util/paths.h"
+#include "storage/joseki/default_joseki_tree.h"
 
 namespace vemu {
 
@@ -82,6 +83,9 @@ void VemuJosekiTree::Batch::commit() {
 
 VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, const Clock& clock)
     : db_path_(db_path ? std::move(*db_path) : default_db_path()), clock_(clock) {
+  // The default tree starts as the shipped one when it does not exist yet.
+  std::error_code missing;
+  if (!db_path && !std::filesystem::exists(db_path_, missing)) DefaultJosekiTree::build(db_path_);
   try {
     db_ = std::make_unique<SQLite::Database>(db_path_.string(),
                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
