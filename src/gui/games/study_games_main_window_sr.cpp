@@ -4,6 +4,7 @@
 #include <QAction>
 
 #include "core/util/logging.h"
+#include "gui/games/statistics_windows.h"
 #include "gui/games/study_games_main_window.h"
 #include "gui/toolkit/prompts.h"
 
@@ -22,7 +23,14 @@ void StudyGamesMainWindow::_stop_sr_study() {
 }
 
 void StudyGamesMainWindow::_show_sr_statistics() {
-  prompts().show_info("Not Available", "Spaced Repetition statistics are not available yet.");
+  try {
+    auto* dialog = new SRStatisticsDialog(this, study_db(), nullptr, &games_db());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+  } catch (const std::exception& e) {
+    log("study_games").error("Failed to open SR statistics: {}", e.what());
+    prompts().show_error("Error", std::string("Failed to open SR statistics: ") + e.what());
+  }
 }
 
 void StudyGamesMainWindow::_load_active_sr_session() {}
