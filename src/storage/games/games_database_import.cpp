@@ -179,6 +179,16 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
                                  const ProgressCallback& progress, ZipImportReport& report) {
   auto& db = connection();
   require_writable();
+  // The write lock is taken at the start, waiting up to the busy timeout for another writer. A
+  // transaction that has read first cannot wait for it later: SQLite refuses the upgrade at once,
+  // since the other writer's commit would leave the read behind.
+  std::optional<SQLite::Transaction> transaction;
+  try {
+    transaction.emplace(db, SQLite::TransactionBehavior::IMMEDIATE);
+  } catch (const SQLite::Exception& e) {
+    throw std::runtime_error(fmt::format("Cannot import into games database '{}': {}",
+                                         path_.string(), e.getErrorStr()));
+  }
   // Reading, decompressing, checking and scanning run on a worker thread while this thread
   // writes, so an import uses both cores. Items arrive in order.
   PreparedQueue queue(kQueueCapacity);
@@ -196,7 +206,6 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
       }
     }
   });
-  SQLite::Transaction transaction(db);
   for (std::size_t i = 0; i < names.size(); ++i) {
     PreparedItem item = queue.pop();
     if (progress) {
@@ -233,7 +242,7 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
       report.errors.emplace_back(names[i], e.what());
     }
   }
-  transaction.commit();
+  transaction->commit();
 }
 
 ZipImportReport GamesDatabase::import_zip_file(const std::filesystem::path& zip_path,
