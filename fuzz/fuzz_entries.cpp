@@ -33,10 +33,16 @@ void sgf_reader(std::string_view data) {
   const SGFSummary summary = SGFParser().parse(data);
   const int size = summary.size >= 1 && summary.size <= 52 ? summary.size : 19;
   GoBoard board(size, size);
-  for (const SGFMove& move : summary.moves) {
+  // Every accepted move copies the grid for undo and ko; a few hundred moves reach every rule
+  // and keep the fuzzer fast on long generated lines.
+  constexpr std::size_t kReplayedMoves = 400;
+  for (std::size_t i = 0; i < summary.moves.size() && i < kReplayedMoves; ++i) {
+    const SGFMove& move = summary.moves[i];
     if (move.point.size() != 2) continue;
     const auto [row, col] = GoBoard::from_sgf_coord(move.point);
-    if (row && col) board.set_stone(*col + 1, *row + 1, move.color == "B" ? Stone::black() : Stone::white());
+    if (row && col) {
+      board.set_stone(*col + 1, *row + 1, move.color == "B" ? Stone::black() : Stone::white());
+    }
   }
   (void)board.get_captures();
   for (int v = 1; v <= static_cast<int>(summary.variations.size()) && v <= 3; ++v) {

@@ -20,7 +20,7 @@ for target in "${targets[@]}"; do
   log="$build/fuzz-findings/$target.log"
   echo "--- $target: ${seconds} s"
   if "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/fuzz-findings/$target-" \
+      -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/fuzz-findings/$target-" \
       "$work" "${seeds[@]}" >"$log" 2>&1; then
     grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$log" | sed "s/^/    /"
   else

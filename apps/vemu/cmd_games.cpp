@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "command.h"
+#include "progress_bar.h"
 #include "core/util/paths.h"
 #include "core/util/text.h"
 #include "storage/games/games_database.h"
@@ -60,50 +61,6 @@ fs::path existing_database(const std::optional<std::string>& option) {
 bool is_zip(const fs::path& path) {
   return vemu::to_lower_ascii(path.extension().string()) == ".zip";
 }
-
-// Draws "[####....] n/total  rate games/s  ETA s  name" on one terminal line, at most ten times
-// a second; only used when standard output is a terminal.
-class ProgressBar {
- public:
-  explicit ProgressBar(bool enabled) : enabled_(enabled) {}
-
-  void start(const std::string& label) {
-    label_ = label;
-    started_ = Clock::now();
-    last_draw_ = {};
-  }
-
-  void update(int number, int total) {
-    if (!enabled_) return;
-    const auto now = Clock::now();
-    if (number != total && now - last_draw_ < std::chrono::milliseconds(100)) return;
-    last_draw_ = now;
-    const double elapsed = std::chrono::duration<double>(now - started_).count();
-    const double rate = elapsed > 0 ? number / elapsed : 0.0;
-    const double eta = rate > 0 ? (total - number) / rate : 0.0;
-    constexpr int kWidth = 30;
-    const int filled =
-        total > 0 ? static_cast<int>(static_cast<double>(number) / total * kWidth) : kWidth;
-    std::string bar(static_cast<std::size_t>(filled), '#');
-    bar.resize(kWidth, '.');
-    std::fprintf(stdout, "\r\033[K[%s] %d/%d  %.0f games/s  ETA %.0fs  %s", bar.c_str(), number,
-                 total, rate, eta, label_.c_str());
-    std::fflush(stdout);
-  }
-
-  void finish() {
-    if (!enabled_) return;
-    std::fprintf(stdout, "\r\033[K");
-    std::fflush(stdout);
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  bool enabled_;
-  std::string label_;
-  Clock::time_point started_;
-  Clock::time_point last_draw_;
-};
 
 void add_into(vemu::ZipImportReport& total, const vemu::ZipImportReport& part) {
   total.total += part.total;
@@ -155,7 +112,7 @@ int run_import(const ImportOptions& options) {
     }
   }
 
-  ProgressBar bar(::isatty(STDOUT_FILENO) == 1);
+  vemu::cli::ProgressBar bar(::isatty(STDOUT_FILENO) == 1);
   const auto on_progress = [&bar](int number, int total, const std::string&) {
     bar.update(number, total);
   };

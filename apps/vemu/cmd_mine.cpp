@@ -75,26 +75,33 @@ int joseki_mine(const MineArguments& arguments) {
   return failed ? 1 : 0;
 }
 
+vemu::cli::Runner define_joseki_mine(CLI::App& command) {
+  auto arguments = std::make_shared<MineArguments>();
+  command
+      .add_option("SOURCE", arguments->sources,
+                  "SGF files, folders, ZIP archives and games databases to read")
+      ->required();
+  command.add_option("--out", arguments->out, "The joseki SGF file to write")
+      ->required()
+      ->type_name("FILE.sgf");
+  command
+      .add_option("--min-games", arguments->options.min_games,
+                  "Keep a move only when at least this many games played it")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  command
+      .add_option("--max-moves", arguments->options.max_moves,
+                  "Follow at most this many moves in a corner")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  command.footer(
+      "Prints what was read and kept as JSON.\n\nExample:\n"
+      "  vemu joseki-mine ~/.vemu/games.db pro-games.zip --out mined.sgf --min-games 5");
+  return [arguments] { return joseki_mine(*arguments); };
+}
+
 }  // namespace
 
-VEMU_REGISTER_COMMAND(
-    "joseki-mine", "Mine the corner sequences of game collections into a joseki SGF tree",
-    [](CLI::App& command) -> vemu::cli::Runner {
-      auto arguments = std::make_shared<MineArguments>();
-      command.add_option("SOURCE", arguments->sources, "SGF files, folders, ZIP archives or games databases")
-          ->required();
-      command.add_option("--out", arguments->out, "The joseki SGF file to write")
-          ->required()
-          ->type_name("FILE.sgf");
-      command.add_option("--min-games", arguments->options.min_games,
-                         "Keep the moves at least this many games played")
-          ->check(CLI::PositiveNumber)
-          ->capture_default_str();
-      command.add_option("--max-moves", arguments->options.max_moves,
-                         "Moves followed in one corner, tenuki included")
-          ->check(CLI::PositiveNumber)
-          ->capture_default_str();
-      command.footer(
-          "Example:\n  vemu joseki-mine games.zip --out joseki.sgf --min-games 5 --max-moves 30");
-      return [arguments] { return joseki_mine(*arguments); };
-    });
+VEMU_REGISTER_COMMAND("joseki-mine",
+                      "Mine the corner sequences of game collections into a joseki SGF file",
+                      define_joseki_mine);

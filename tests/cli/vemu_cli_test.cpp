@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "core/sgf/sgf_parser.h"
 
 namespace {
 
@@ -93,6 +97,8 @@ TEST_F(VemuCliTest, HelpVersionAndUsageErrorsTouchNoFile) {
       {"export --db x.db twelve out.sgf", 2, "ID"},
       {"export-board game.sgf out.png", 2, ".pdf or .svg"},
       {"joseki-import", 2, "SGF is required"},
+      {"joseki-mine games.db", 2, "--out is required"},
+      {"joseki-mine games.db --out m.sgf --min-games 0", 2, "--min-games"},
       {"nosuch", 2, "unknown command 'nosuch'"},
       {"", 2, "Usage: vemu"},
   };
@@ -108,7 +114,7 @@ TEST_F(VemuCliTest, HelpVersionAndUsageErrorsTouchNoFile) {
 TEST_F(VemuCliTest, EverySubcommandExplainsItselfWithAnExample) {
   const std::vector<std::string> commands = {
       "dgr2sgf", "export",      "games",       "import", "joseki-hash",
-      "joseki-import", "main-line", "replay", "sgf-summary"};
+      "joseki-import", "joseki-mine", "main-line", "replay", "sgf-summary"};
   for (const auto& command : commands) {
     const Outcome outcome = vemu(command + " --help");
     EXPECT_EQ(outcome.status, 0) << command;
@@ -172,6 +178,57 @@ TEST_F(VemuCliTest, DeclaredCharsetIsNamedAndConvertedWithTheOption) {
     EXPECT_NE(broken.out.find("\"imported\": 0"), std::string::npos) << broken.out;
     EXPECT_NE(broken.out.find("not valid UTF-8"), std::string::npos) << broken.out;
   }
+}
+
+// sgf-summary writes its JSON piece by piece; scripts read it, so it must be exactly the
+// document dump(2) gives for the whole summary, invalid UTF-8 replaced the same way.
+TEST_F(VemuCliTest, SgfSummaryPrintsTheWholeDocumentLayout) {
+  using Json = nlohmann::ordered_json;
+  const std::string record =
+      "(;GM[1]SZ[19]AB[aa][bb]AW[cc]LB[dd:A][ee:B]TR[ff]C[root \xFF]\n;B[pd]C[first \\] move]"
+      ";W[dd](;B[qq];W[]C[side])(;B[cc]))";
+  write(*this / "game.sgf", record);
+  const vemu::SGFSummary summary = vemu::SGFParser().parse(record);
+  const auto moves = [](const std::vector<vemu::SGFMove>& list) {
+    Json out = Json::array();
+    for (const auto& move : list) {
+      out.push_back({{"color", move.color}, {"point", move.point}, {"number", move.number}});
+    }
+    return out;
+  };
+  Json marks = Json::array();
+  for (const auto& mark : summary.marks) {
+    Json entry = {{"type", mark.type}, {"points", mark.points}};
+    if (mark.label) entry["label"] = *mark.label;
+    marks.push_back(std::move(entry));
+  }
+  Json variations = Json::array();
+  for (const auto& variation : summary.variations) {
+    variations.push_back({{"number", variation.number},
+                          {"start_move", variation.start_move},
+                          {"moves", moves(variation.moves)}});
+  }
+  Json comments = Json::array();
+  for (const auto& comment : summary.comments) {
+    comments.push_back({{"move_number", comment.move_number}, {"text", comment.text}});
+  }
+  const Json expected = {{"size", summary.size},
+                         {"stones", {{"B", summary.stones.black}, {"W", summary.stones.white}}},
+                         {"marks", std::move(marks)},
+                         {"moves", moves(summary.moves)},
+                         {"variations", std::move(variations)},
+                         {"comments", std::move(comments)}};
+  ASSERT_FALSE(summary.variations.empty());
+  ASSERT_FALSE(summary.marks.empty());
+
+  const Outcome printed = vemu("sgf-summary game.sgf");
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(printed.out, expected.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+  // Empty lists keep their one-line form.
+  write(*this / "empty.sgf", "(;GM[1])");
+  EXPECT_EQ(vemu("sgf-summary empty.sgf").out,
+            "{\n  \"size\": 19,\n  \"stones\": {\n    \"B\": [],\n    \"W\": []\n  },\n"
+            "  \"marks\": [],\n  \"moves\": [],\n  \"variations\": [],\n  \"comments\": []\n}\n");
 }
 
 #if VEMU_DRAWS

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -194,13 +195,17 @@ class GamesDatabase {
   // Adds every ".sgf" member of the archive inside one transaction; a failing member stores
   // nothing and the others go on. Members are read streaming and refused above
   // kMaxZipMemberBytes. A bad archive or member never throws: failures go into the report.
-  // Database failures of the final commit propagate. A process killed meanwhile leaves the
-  // collection as it was before the archive.
+  // Database failures of the final commit propagate, and so does a failure no member could
+  // escape (the file locked by another program past the busy timeout, read-only, full or
+  // damaged): the import then stops and keeps none of its games. A process killed meanwhile
+  // leaves the collection as it was before the archive.
   ZipImportReport import_zip_file(const std::filesystem::path& zip_path,
                                   const ProgressCallback& progress = nullptr);
   // Adds many SGF files like import_sgf_file, inside one transaction committed once at the end
-  // (a killed process leaves the collection as it was before the call). The report lists failures as (file path, error text); a file that
-  // cannot be read or is not UTF-8 is such a failure. Database failures of the commit propagate.
+  // (a killed process leaves the collection as it was before the call). The report lists
+  // failures as (file path, error text); a file that cannot be read, is larger than
+  // kMaxSgfFileBytes or is not UTF-8 is such a failure. Database failures propagate as for
+  // import_zip_file.
   ZipImportReport import_sgf_files(const std::vector<std::filesystem::path>& files,
                                    const ProgressCallback& progress = nullptr);
   // Writes the stored SGF text to `output`, replacing it; false when the game does not exist.
@@ -230,14 +235,14 @@ class GamesDatabase {
   void import_batch(const std::vector<std::string>& names, const ItemLoader& load,
                     const ProgressCallback& progress, ZipImportReport& report);
 
-  std::filesystem::path path_;
-  const Clock& clock_;
   // Throws the read-only error when the file is open for reading only.
   void require_writable() const;
   // The text of an item to import: checked as UTF-8, or converted (see set_convert_charsets).
   // Sets `converted` when it was converted.
   std::string checked_text(std::string sgf, bool& converted) const;
 
+  std::filesystem::path path_;
+  const Clock& clock_;
   std::unique_ptr<SQLite::Database> db_;
   std::unique_ptr<StatementCache> cache_;
   bool read_only_ = false;

@@ -230,6 +230,18 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
                                  const ProgressCallback& progress, ZipImportReport& report) {
   auto& db = connection();
   require_writable();
+  // Before the transaction: the journal mode cannot change inside one.
+  const BulkLoad bulk_load(db, busy_timeout_ms_);
+  // The write lock is taken at the start, waiting up to the busy timeout for another writer. A
+  // transaction that has read first cannot wait for it later: SQLite refuses the upgrade at once,
+  // since the other writer's commit would leave the read behind.
+  std::optional<SQLite::Transaction> transaction;
+  try {
+    transaction.emplace(db, SQLite::TransactionBehavior::IMMEDIATE);
+  } catch (const SQLite::Exception& e) {
+    throw std::runtime_error(fmt::format("Cannot import into games database '{}': {}",
+                                         path_.string(), e.getErrorStr()));
+  }
   // Reading, decompressing, checking and scanning run on a worker thread while this thread
   // writes, so an import uses both cores. Items arrive in order, in groups.
   PreparedQueue queue(kQueueCapacity);
@@ -251,8 +263,6 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
       }
     }
   });
-  const BulkLoad bulk_load(db, busy_timeout_ms_);
-  SQLite::Transaction transaction(db);
   PreparedGroup group;
   std::size_t next = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -291,7 +301,7 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
       report.errors.emplace_back(names[i], e.what());
     }
   }
-  transaction.commit();
+  transaction->commit();
 }
 
 ZipImportReport GamesDatabase::import_zip_file(const std::filesystem::path& zip_path,

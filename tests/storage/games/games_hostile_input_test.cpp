@@ -4,7 +4,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "games_test_support.h"
@@ -68,6 +72,31 @@ TEST_F(GamesHostileInputTest, LockedCollectionSaysSoAndImportsOnceTheLockIsGone)
   EXPECT_EQ(report.imported, 1);
   EXPECT_TRUE(report.errors.empty());
   EXPECT_EQ(db.get_game_count(), 1);
+}
+
+// A lock released within the busy timeout is waited for, in a batch and for a single file.
+TEST_F(GamesHostileInputTest, ShortLockIsWaitedFor) {
+  const auto first = dir / "first.sgf";
+  const auto second = dir / "second.sgf";
+  testing::write_file(first, testing::make_game(10, 1));
+  testing::write_file(second, testing::make_game(10, 2));
+  db.get_game_count();  // reads once, as a window does before importing
+  for (const auto& import : std::vector<std::function<void()>>{
+           [&] { EXPECT_EQ(db.import_sgf_files({first}).imported, 1); },
+           [&] { db.import_sgf_file(second); }}) {
+    std::promise<void> locked;
+    std::thread holder([&] {
+      SQLite::Database other((dir / "games.db").string(), SQLite::OPEN_READWRITE);
+      other.exec("BEGIN IMMEDIATE");
+      locked.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      other.exec("ROLLBACK");
+    });
+    locked.get_future().wait();
+    EXPECT_NO_THROW(import());
+    holder.join();
+  }
+  EXPECT_EQ(db.get_game_count(), 2);
 }
 
 // "古力" in GB2312, and the same record as UTF-8 with broken bytes under several declarations.
