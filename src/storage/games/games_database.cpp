@@ -176,12 +176,22 @@ void GamesDatabase::open_and_migrate() {
   // which wastes a quarter of a 4 KiB page and needs more journal frames. Existing files keep
   // their page size.
   db_->exec("PRAGMA page_size=8192");
-  db_->exec("PRAGMA journal_mode=WAL");
+  // The write-ahead log lets the collection be read while another connection writes. A bulk
+  // import holds the file with a rollback journal while it runs (see import_batch); the mode
+  // cannot change then, and the file is used as it is.
+  try {
+    db_->exec("PRAGMA journal_mode=WAL");
+  } catch (const SQLite::Exception& e) {
+    if ((e.getErrorCode() & 0xff) != SQLITE_BUSY) throw;
+    logger().info("Games database '{}' is busy with an import; journal mode left as it is",
+                  path_.string());
+  }
   db_->exec("PRAGMA synchronous=NORMAL");
-  // Large imports insert into five indexes; a page cache that holds them avoids writing the same
-  // index pages to the journal again and again. Memory is taken only as pages are used.
-  db_->exec("PRAGMA cache_size=-65536");
-  // Savepoint journals of an import stay in memory instead of a temporary file.
+  // The page cache keeps SQLite's default size (2 MiB). On a collection of 100,000 games a
+  // 64 MiB cache made a player search take a third more processor time and a date search a
+  // quarter more, since every page read then lands in freshly allocated memory; bulk imports
+  // take a large cache for their own length instead.
+  // Sorting and statement journals stay in memory instead of temporary files.
   db_->exec("PRAGMA temp_store=MEMORY");
   SQLite::Transaction transaction(*db_);
   db_->exec(kCreateTable);
