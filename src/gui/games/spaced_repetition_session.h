@@ -116,6 +116,8 @@ class SpacedRepetitionSession : public QObject {
   // True while an SR game is on the study panel.
   bool sr_game_running() const { return sr_game_running_; }
   QPushButton* edit_hints_button() const { return edit_hints_button_.data(); }
+  // The window's study session that runs the SR games, or null.
+  GameStudySession* study() const { return host_.study ? host_.study() : nullptr; }
 
   // The collection's game IDs as get_all_games lists them, turned so that the stored sequential
   // start heads the list in "sequential" mode.
