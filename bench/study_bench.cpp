@@ -75,13 +75,13 @@ struct Bench {
   QWidget host;
   Canvas* canvas = new Canvas(&host, 600, 600);
   std::unique_ptr<GameStudySession> session;
-  StudyModeSettings settings;
+  StudyGamesSettings settings;
   std::int64_t game_id = 0;
   QImage image1{1000, 1000, QImage::Format_ARGB32_Premultiplied};
   QImage image2{600, 600, QImage::Format_ARGB32_Premultiplied};
 
   Bench() {
-    settings = StudyModeSettings::load(db);  // the seeded sizes: 1000 and 600
+    settings = StudyGamesSettings::load(db);  // the seeded sizes: 1000 and 600
     StudyPanel panel;
     panel.board2_canvas = canvas;
     for (auto& button : panel.nav_buttons) button = new QPushButton(&host);

@@ -9,7 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "gui/games/study_mode_settings.h"
+#include "gui/games/study_games_settings.h"
 #include "storage/games/study_database.h"
 
 namespace vemu {
@@ -42,7 +42,7 @@ QSpinBox* number_box(int low, int high, int value, const QString& name, QWidget*
 }  // namespace
 
 GuessNextMoveDialog::GuessNextMoveDialog(QWidget* parent, StudyDatabase& study_db,
-                                         StudyModeSettings& settings)
+                                         StudyGamesSettings& settings)
     : QDialog(parent), study_db_(study_db), settings_(settings) {
   setObjectName(QStringLiteral("guess_next_move_dialog"));
   setWindowTitle(QStringLiteral("Guess Next Move Settings"));
@@ -128,7 +128,7 @@ void GuessNextMoveDialog::save() {
 }
 
 bool GuessNextMoveDialog::configure(QWidget* parent, StudyDatabase& study_db,
-                                    StudyModeSettings& settings) {
+                                    StudyGamesSettings& settings) {
   GuessNextMoveDialog dialog(parent, study_db, settings);
   if (parent != nullptr) {
     dialog.move(parent->geometry().center() - dialog.rect().center());

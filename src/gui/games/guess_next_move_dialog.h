@@ -8,7 +8,7 @@ class QSpinBox;
 namespace vemu {
 
 class StudyDatabase;
-struct StudyModeSettings;
+struct StudyGamesSettings;
 
 // The modal dialog "Guess Next Move Settings": the colour the student plays and the shrinking
 // hint (initial size, reduction per wrong attempt, automatic placement). "Save" stores the four
@@ -18,10 +18,10 @@ class GuessNextMoveDialog : public QDialog {
 
  public:
   // The database and the settings must outlive the dialog.
-  GuessNextMoveDialog(QWidget* parent, StudyDatabase& study_db, StudyModeSettings& settings);
+  GuessNextMoveDialog(QWidget* parent, StudyDatabase& study_db, StudyGamesSettings& settings);
 
   // Opens the dialog centred over `parent` and waits until it is closed; true when saved.
-  static bool configure(QWidget* parent, StudyDatabase& study_db, StudyModeSettings& settings);
+  static bool configure(QWidget* parent, StudyDatabase& study_db, StudyGamesSettings& settings);
 
   // What "Save" does.
   void save();
@@ -35,7 +35,7 @@ class GuessNextMoveDialog : public QDialog {
 
  private:
   StudyDatabase& study_db_;
-  StudyModeSettings& settings_;
+  StudyGamesSettings& settings_;
   QRadioButton* black_ = nullptr;
   QRadioButton* white_ = nullptr;
   QRadioButton* both_ = nullptr;

@@ -6,13 +6,13 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "gui/games/study_mode_settings.h"
+#include "gui/games/study_games_settings.h"
 #include "storage/games/study_database.h"
 
 namespace vemu {
 
 SequentialDialog::SequentialDialog(QWidget* parent, StudyDatabase& study_db,
-                                   StudyModeSettings& settings)
+                                   StudyGamesSettings& settings)
     : QDialog(parent), study_db_(study_db), settings_(settings) {
   setObjectName(QStringLiteral("sequential_dialog"));
   setWindowTitle(QStringLiteral("Sequential Memorization Settings"));
@@ -60,7 +60,7 @@ void SequentialDialog::save() {
 }
 
 bool SequentialDialog::configure(QWidget* parent, StudyDatabase& study_db,
-                                 StudyModeSettings& settings) {
+                                 StudyGamesSettings& settings) {
   SequentialDialog dialog(parent, study_db, settings);
   if (parent != nullptr) {
     dialog.move(parent->geometry().center() - dialog.rect().center());

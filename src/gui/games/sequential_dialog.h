@@ -7,7 +7,7 @@ class QSpinBox;
 namespace vemu {
 
 class StudyDatabase;
-struct StudyModeSettings;
+struct StudyGamesSettings;
 
 // The modal dialog "Sequential Memorization Settings": how many moves are memorised at a time
 // (5 to 30). "Save" stores sequential_chunk_size and updates `settings`; "Cancel" changes nothing.
@@ -16,10 +16,10 @@ class SequentialDialog : public QDialog {
 
  public:
   // The database and the settings must outlive the dialog.
-  SequentialDialog(QWidget* parent, StudyDatabase& study_db, StudyModeSettings& settings);
+  SequentialDialog(QWidget* parent, StudyDatabase& study_db, StudyGamesSettings& settings);
 
   // Opens the dialog centred over `parent` and waits until it is closed; true when saved.
-  static bool configure(QWidget* parent, StudyDatabase& study_db, StudyModeSettings& settings);
+  static bool configure(QWidget* parent, StudyDatabase& study_db, StudyGamesSettings& settings);
 
   // What "Save" does.
   void save();
@@ -28,7 +28,7 @@ class SequentialDialog : public QDialog {
 
  private:
   StudyDatabase& study_db_;
-  StudyModeSettings& settings_;
+  StudyGamesSettings& settings_;
   QSpinBox* chunk_size_ = nullptr;
 };
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "core/util/logging.h"
-#include "gui/games/study_mode_settings.h"
+#include "gui/games/study_games_settings.h"
 #include "gui/games/study_session.h"
 #include "gui/toolkit/prompts.h"
 #include "storage/games/games_database.h"

@@ -25,7 +25,7 @@ class GameStudySession;
 class GamesDatabase;
 class SpacedRepetitionManager;
 class StudyDatabase;
-struct StudyModeSettings;
+struct StudyGamesSettings;
 
 // The parts of the games window a spaced-repetition session uses. Every function is called at
 // the moment of use (the window builds its panels after restoring a session) and must be set.
@@ -33,7 +33,7 @@ struct SpacedRepetitionHost {
   // The window's study session, which runs every SR game; null while the window has none.
   std::function<GameStudySession*()> study;
   // The window's live study settings; an SR game overrides some of them while it runs.
-  std::function<StudyModeSettings&()> settings;
+  std::function<StudyGamesSettings&()> settings;
   // The study panel's game information and feedback labels, its finish button and the row of
   // session buttons that receives "⚙️ Edit Hints".
   std::function<QLabel*()> info_label;

@@ -10,7 +10,7 @@
 
 #include "core/util/logging.h"
 #include "gui/games/spaced_repetition_session.h"
-#include "gui/games/study_mode_settings.h"
+#include "gui/games/study_games_settings.h"
 #include "gui/games/study_session.h"
 #include "gui/shell/shell_widgets.h"
 #include "gui/toolkit/prompts.h"

@@ -2,7 +2,7 @@
 
 namespace vemu {
 
-SrSettingsOverride SrSettingsOverride::apply(StudyModeSettings& settings, int region_size,
+SrSettingsOverride SrSettingsOverride::apply(StudyGamesSettings& settings, int region_size,
                                              bool hide_numbers) {
   SrSettingsOverride saved;
   saved.game_mode_ = settings.game_mode;
@@ -21,7 +21,7 @@ SrSettingsOverride SrSettingsOverride::apply(StudyModeSettings& settings, int re
   return saved;
 }
 
-void SrSettingsOverride::restore(StudyModeSettings& settings) const {
+void SrSettingsOverride::restore(StudyGamesSettings& settings) const {
   settings.game_mode = game_mode_;
   settings.hide_move_numbers = hide_move_numbers_;
   settings.hint_board1_enabled = hint_board1_enabled_;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gui/games/study_mode_settings.h"
+#include "gui/games/study_games_settings.h"
 
 namespace vemu {
 
@@ -18,10 +18,10 @@ class SrSettingsOverride {
  public:
   // Remembers the overridden fields of `settings`, then sets them for a repetition with hint
   // region `region_size` (0 to 10) and `hide_numbers`.
-  static SrSettingsOverride apply(StudyModeSettings& settings, int region_size, bool hide_numbers);
+  static SrSettingsOverride apply(StudyGamesSettings& settings, int region_size, bool hide_numbers);
 
   // Writes the remembered fields back into `settings`.
-  void restore(StudyModeSettings& settings) const;
+  void restore(StudyGamesSettings& settings) const;
 
  private:
   std::string game_mode_;

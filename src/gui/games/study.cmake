@@ -5,7 +5,6 @@ target_sources(vemu_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/diagram_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/guess_next_move_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sequential_dialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/study_mode_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/study_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/study_session_guess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/study_session_view.cpp)

@@ -34,6 +34,7 @@ class Canvas;
 class GameListModel;
 class GamesDatabase;
 class StudyDatabase;
+class GameStudySession;
 
 // The widgets of the study panel that a study session drives. The window builds and owns them;
 // a session uses them while it runs and never reaches further into the window.
@@ -170,6 +171,9 @@ class StudyGamesMainWindow : public QMainWindow {
   GameListModel& game_list_model() { return *list_model_; }
   QTableView* game_list() const { return game_list_; }
   const StudyPanelWidgets& study_panel() const { return study_panel_; }
+  // The study session that runs the study modes on the study panel (created on first use, a
+  // child of the window).
+  GameStudySession& study_session();
   // The game of the selected list row, or absent.
   std::optional<std::int64_t> selected_game_id() const;
   // The context menu last posted (for tests), or null.
@@ -224,6 +228,7 @@ class StudyGamesMainWindow : public QMainWindow {
   QPointer<ImportRunner> import_runner_;
   StudyPanelWidgets study_panel_;
   bool closed_ = false;
+  GameStudySession* study_session_ = nullptr;
 };
 
 }  // namespace vemu

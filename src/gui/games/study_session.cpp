@@ -72,6 +72,25 @@ QString GameStudySession::clock_text(int seconds) {
   return q(fmt::format("Time: {:02d}:{:02d}", minutes, secs));
 }
 
+StudyLoadOptions GameStudySession::load_options(const StudyGamesSettings& settings,
+                                            const std::string& mode) {
+  StudyLoadOptions options;
+  options.diagram_mode = settings.diagram_mode;
+  options.moves_per_diagram = settings.diagram_moves_count;
+  options.max_attempts = settings.max_attempts;
+  options.hint_size = settings.hint_size;
+  options.hide_move_numbers = settings.hide_move_numbers;
+  options.hint_board1_enabled = settings.hint_board1_enabled;
+  options.hint_board1_size = settings.hint_board1_size;
+  options.hint_board2_enabled = settings.hint_board2_enabled;
+  options.hint_board2_size = settings.hint_board2_size;
+  options.hint_board2_after = settings.hint_board2_after;
+  options.game_mode = mode;
+  options.play_as_color = settings.play_as_color;
+  options.sequential_chunk_size = settings.sequential_chunk_size;
+  return options;
+}
+
 void GameStudySession::set_feedback(const QString& text, const QString& color) {
   if (!panel_.feedback_label) {
     return;
@@ -107,7 +126,7 @@ void GameStudySession::check_studyable(const std::string& sgf) const {
 }
 
 bool GameStudySession::start_study(std::optional<std::int64_t> game_id,
-                               const StudyModeSettings& settings,
+                               const StudyGamesSettings& settings,
                                std::optional<std::string> mode_override) {
   if (is_studying()) {
     finish_session();
@@ -139,7 +158,7 @@ bool GameStudySession::start_study(std::optional<std::int64_t> game_id,
           on_move_completed(move_num, x, y, color, attempts, time_taken);
         },
         [this](int index, int total) { on_diagram_changed(index, total); }, clock_);
-    controller_->load_game(sgf, settings.load_options(mode));
+    controller_->load_game(sgf, load_options(settings, mode));
 
     build_boards(mode);
     bind_panel(mode);
@@ -395,7 +414,7 @@ void GameStudySession::reset_panel() {
   set_feedback(QString(), QString());
 }
 
-void GameStudySession::apply_settings(const StudyModeSettings& settings) {
+void GameStudySession::apply_settings(const StudyGamesSettings& settings) {
   const int old_board2_size = settings_.board2_size;
   settings_ = settings;
   if (!controller_) {

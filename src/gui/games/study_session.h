@@ -18,7 +18,7 @@
 #include "core/util/clock.h"
 #include "gui/games/board2_manager.h"
 #include "gui/games/diagram_window.h"
-#include "gui/games/study_mode_settings.h"
+#include "gui/games/study_games_settings.h"
 #include "gui/toolkit/canvas.h"
 #include "gui/toolkit/scheduler.h"
 #include "storage/sqlite_row.h"
@@ -87,11 +87,11 @@ class GameStudySession : public QObject {
   // running one. No game: the warning "Please select a game first"; unknown game: "Game not
   // found"; a game that cannot be studied: "Failed to start study: ..." with nothing left
   // half-started and no session row. True when the study runs.
-  bool start_study(std::optional<std::int64_t> game_id, const StudyModeSettings& settings,
+  bool start_study(std::optional<std::int64_t> game_id, const StudyGamesSettings& settings,
                    std::optional<std::string> mode = std::nullopt);
 
   // Replays the game click by click (a Guess Next Move session with its own click handler).
-  bool view_game(std::optional<std::int64_t> game_id, const StudyModeSettings& settings);
+  bool view_game(std::optional<std::int64_t> game_id, const StudyGamesSettings& settings);
 
   // Ends the running study: clock and timers cancelled, diagram window closed, the session row
   // completed, the panel reset and the games panel shown. Does nothing when no study runs.
@@ -118,7 +118,7 @@ class GameStudySession : public QObject {
 
   // Copies the Board hint settings into the controller and, when board2_size changed, gives
   // Board 2 its new geometry (redrawn with its hint). For a settings change during a study.
-  void apply_settings(const StudyModeSettings& settings);
+  void apply_settings(const StudyGamesSettings& settings);
 
   bool is_studying() const { return controller_ != nullptr; }
   bool is_paused() const { return is_paused_; }
@@ -134,10 +134,13 @@ class GameStudySession : public QObject {
   GameStudyController* controller() const { return controller_.get(); }
   Board2Manager* board2() const { return board2_.get(); }
   DiagramWindow* diagram_window() const { return diagram_window_.data(); }
-  const StudyModeSettings& settings() const { return settings_; }
+  const StudyGamesSettings& settings() const { return settings_; }
 
   // "Time: MM:SS", or "Time: HH:MM:SS" from one hour on.
   static QString clock_text(int seconds);
+
+  // The options the controller loads a game with, from the window's settings, in `mode`.
+  static StudyLoadOptions load_options(const StudyGamesSettings& settings, const std::string& mode);
 
  private:
   // Starting (study_session.cpp).
@@ -177,7 +180,7 @@ class GameStudySession : public QObject {
   QPointer<QWidget> window_;
   const Clock& clock_;
 
-  StudyModeSettings settings_;
+  StudyGamesSettings settings_;
   std::optional<Row> game_;
   std::unique_ptr<GameStudyController> controller_;
   std::unique_ptr<Board2Manager> board2_;

@@ -10,7 +10,7 @@
 namespace vemu {
 
 bool GameStudySession::view_game(std::optional<std::int64_t> game_id,
-                             const StudyModeSettings& settings) {
+                             const StudyGamesSettings& settings) {
   if (!start_study(game_id, settings, std::string("guess_next_move"))) {
     return false;
   }

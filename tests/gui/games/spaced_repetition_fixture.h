@@ -19,7 +19,7 @@
 #include "../../core/study/study_test_support.h"
 #include "gui/games/spaced_repetition_session.h"
 #include "gui/games/sr_dialogs.h"
-#include "gui/games/study_mode_settings.h"
+#include "gui/games/study_games_settings.h"
 #include "gui/games/study_session.h"
 #include "gui/toolkit/manual_scheduler.h"
 #include "gui/toolkit/scripted_prompts.h"
@@ -154,7 +154,7 @@ class SpacedRepetitionTest : public ::testing::Test {
 
     SpacedRepetitionHost sr_host;
     sr_host.study = [this] { return study.get(); };
-    sr_host.settings = [this]() -> StudyModeSettings& { return settings; };
+    sr_host.settings = [this]() -> StudyGamesSettings& { return settings; };
     sr_host.info_label = [this] { return info; };
     sr_host.feedback_label = [this] { return feedback; };
     sr_host.finish_button = [this] { return finish; };
@@ -219,7 +219,7 @@ class SpacedRepetitionTest : public ::testing::Test {
   ManualScheduler scheduler;
   ScopedScheduler scheduler_installed{scheduler};
   ScriptedSrDialogs dialogs;
-  StudyModeSettings settings;
+  StudyGamesSettings settings;
 
   std::unique_ptr<StudyDatabase> db;
   std::unique_ptr<QWidget> host;

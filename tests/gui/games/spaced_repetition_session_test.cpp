@@ -221,7 +221,7 @@ TEST_F(SpacedRepetitionTest, OverriddenSettingsComeBack) {
   settings.hint_board1_enabled = true;
   settings.hide_move_numbers = false;
   settings.hint_size = 7;
-  const StudyModeSettings before = settings;
+  const StudyGamesSettings before = settings;
   auto same = [&](const char* how) {
     EXPECT_EQ(settings.game_mode, before.game_mode) << how;
     EXPECT_EQ(settings.hint_board2_size, before.hint_board2_size) << how;

@@ -123,7 +123,7 @@ class StudySessionTest : public ::testing::Test {
   int statistics_refreshed = 0;
   int windows_positioned = 0;
 
-  StudyModeSettings settings;
+  StudyGamesSettings settings;
   std::int64_t game_id = 0;
   std::unique_ptr<GameStudySession> session;
 };

@@ -328,7 +328,7 @@ TEST_F(StudySessionTest, SettingsChangedDuringAStudy) {
   game_id = add_game(game_with_moves(30));
   ASSERT_TRUE(session->start_study(game_id, settings));
   guess_right();
-  StudyModeSettings changed = settings;
+  StudyGamesSettings changed = settings;
   changed.hint_board1_enabled = false;
   changed.hint_board2_after = 1;
   changed.board2_size = 600;
