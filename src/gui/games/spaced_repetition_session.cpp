@@ -35,7 +35,7 @@ spdlog::logger& logger() { return log("study_games"); }
 SpacedRepetitionSession::SpacedRepetitionSession(GamesDatabase& games_db, StudyDatabase& study_db,
                                                  SrDialogRunner& dialogs,
                                                  SpacedRepetitionHost host)
-    : games_db_(games_db), study_db_(study_db), dialogs_(dialogs), host_(std::move(host)) {}
+    : games_db_(games_db), study_db_(study_db), dialogs_(&dialogs), host_(std::move(host)) {}
 
 SpacedRepetitionSession::~SpacedRepetitionSession() {
   for (TimerHandle* job : {&menu_job_, &complete_job_}) {
@@ -84,7 +84,7 @@ void SpacedRepetitionSession::_set_menu_state(bool active) {
 // ---- Starting ---------------------------------------------------------------------------------
 
 void SpacedRepetitionSession::_start_spaced_repetition() {
-  dialogs_.configure(
+  dialogs_->configure(
       host_.window, games_db_, study_db_,
       [this](int games_per_session, int repetitions_per_game, const std::string& mode) {
         _on_scheme_confirmed(games_per_session, repetitions_per_game, mode);
@@ -93,12 +93,12 @@ void SpacedRepetitionSession::_start_spaced_repetition() {
 }
 
 std::optional<int> SpacedRepetitionSession::_ask_starting_game_number(int max_games) {
-  return dialogs_.ask_starting_game(host_.window, max_games);
+  return dialogs_->ask_starting_game(host_.window, max_games);
 }
 
 std::optional<std::int64_t> SpacedRepetitionSession::_choose_game_for_sr(
     const StudySlot& current_slot) {
-  return dialogs_.choose_game(host_.window, games_db_, current_slot.repetition_number);
+  return dialogs_->choose_game(host_.window, games_db_, current_slot.repetition_number);
 }
 
 void SpacedRepetitionSession::_on_scheme_confirmed(int games_per_session,
@@ -278,7 +278,7 @@ void SpacedRepetitionSession::_show_sr_statistics() {
     prompts().show_warning("No Data", "No Spaced Repetition data available.");
     return;
   }
-  dialogs_.show_statistics(host_.window, study_db_, *manager_, games_db_);
+  dialogs_->show_statistics(host_.window, study_db_, *manager_, games_db_);
 }
 
 void SpacedRepetitionSession::_on_progress_reset() {

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QPushButton>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,7 +18,6 @@
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
-class QPushButton;
 
 namespace vemu {
 
@@ -72,6 +72,8 @@ class SpacedRepetitionSession : public QObject {
  public:
   SpacedRepetitionSession(GamesDatabase& games_db, StudyDatabase& study_db, SrDialogRunner& dialogs,
                           SpacedRepetitionHost host);
+  // Replaces the runner of the dialogs (tests install a scripted one); it must outlive this.
+  void set_dialog_runner(SrDialogRunner& dialogs) { dialogs_ = &dialogs; }
   ~SpacedRepetitionSession() override;
   SpacedRepetitionSession(const SpacedRepetitionSession&) = delete;
   SpacedRepetitionSession& operator=(const SpacedRepetitionSession&) = delete;
@@ -138,7 +140,7 @@ class SpacedRepetitionSession : public QObject {
 
   GamesDatabase& games_db_;
   StudyDatabase& study_db_;
-  SrDialogRunner& dialogs_;
+  SrDialogRunner* dialogs_;
   SpacedRepetitionHost host_;
 
   std::unique_ptr<SpacedRepetitionManager> manager_;

@@ -244,7 +244,7 @@ void SpacedRepetitionSession::_edit_sr_hints() {
                                   : SRHintConfig(manager_->schedule
                                                      ? manager_->schedule->repetitions_per_game
                                                      : 5);
-  dialogs_.edit_hints(host_.window, config,
+  dialogs_->edit_hints(host_.window, config,
                       [this](const SRHintConfig& edited) { _apply_sr_hints(edited); });
 }
 

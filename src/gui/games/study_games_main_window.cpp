@@ -18,6 +18,7 @@
 #include "core/util/logging.h"
 #include "core/util/paths.h"
 #include "gui/games/game_list_model.h"
+#include "gui/games/spaced_repetition_session.h"
 #include "gui/toolkit/canvas.h"
 #include "gui/toolkit/prompts.h"
 #include "storage/games/games_database.h"

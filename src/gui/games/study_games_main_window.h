@@ -35,6 +35,8 @@ class GameListModel;
 class GamesDatabase;
 class StudyDatabase;
 class GameStudySession;
+class SpacedRepetitionSession;
+class SrDialogRunner;
 
 // The widgets of the study panel that a study session drives. The window builds and owns them;
 // a session uses them while it runs and never reaches further into the window.
@@ -141,6 +143,10 @@ class StudyGamesMainWindow : public QMainWindow {
   // Active disables "🎓 Spaced Repetition Study" and enables the other three entries; inactive
   // does the reverse.
   void _update_sr_menu_state(bool active);
+  // The spaced-repetition session of the window (created on first use).
+  SpacedRepetitionSession& sr_session();
+  // Replaces the runner of the spaced-repetition dialogs (tests install a scripted one).
+  void set_sr_dialog_runner(std::unique_ptr<SrDialogRunner> runner);
 
   // ---- Settings, statistics, help ----
   void _load_settings();
@@ -229,6 +235,8 @@ class StudyGamesMainWindow : public QMainWindow {
   StudyPanelWidgets study_panel_;
   bool closed_ = false;
   GameStudySession* study_session_ = nullptr;
+  std::unique_ptr<SrDialogRunner> sr_dialogs_;
+  std::unique_ptr<SpacedRepetitionSession> sr_session_;
 };
 
 }  // namespace vemu

@@ -5,6 +5,7 @@
 
 #include "gui/games/guess_next_move_dialog.h"
 #include "gui/games/sequential_dialog.h"
+#include "gui/games/spaced_repetition_session.h"
 #include "gui/games/study_games_main_window.h"
 #include "gui/games/study_session.h"
 #include "gui/toolkit/canvas.h"
@@ -41,6 +42,12 @@ GameStudySession& StudyGamesMainWindow::study_session() {
       current_study_window = nullptr;
       current_game_id.reset();
       current_session_id.reset();
+      if (sr_session_) {
+        sr_session_->on_study_finished();
+      }
+    };
+    hooks.move_completed = [this](int move_num, bool game_completed) {
+      return sr_session_ && sr_session_->_on_sr_move_completed(move_num, game_completed);
     };
     study_session_ = new GameStudySession(panel, *games_db_, *study_db_, hooks, this);
     study_session_->setParent(this);

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "../../core/study/study_test_support.h"
 #include "gui/games/spaced_repetition_session.h"
 #include "gui/games/sr_dialogs.h"
 #include "gui/games/study_games_settings.h"
@@ -94,12 +93,20 @@ class ScriptedSrDialogs : public SrDialogRunner {
   }
 };
 
-// A record of `count` moves on distinct points (see game_with_moves) with its own players.
+// A record of `count` moves (at most 190) on distinct points, alternating Black and White, with
+// its own players: move i (from 0) of game `number` lies at column i % 19, row
+// (i / 19 + number - 1) % 19, so game 1 starts in the top left corner and no two games share
+// their moves.
 inline std::string numbered_game(int number, int count) {
-  std::string sgf = testing_support::game_with_moves(count);
-  const std::string players =
-      "PB[Black " + std::to_string(number) + "]PW[White " + std::to_string(number) + "]RE[B+R]";
-  return sgf.insert(sgf.find("SZ[19]") + 6, players);
+  std::string sgf = "(;GM[1]SZ[19]PB[Black " + std::to_string(number) + "]PW[White " +
+                    std::to_string(number) + "]RE[B+R]";
+  for (int i = 0; i < count; ++i) {
+    sgf += std::string(";") + (i % 2 == 0 ? "B" : "W") + "[";
+    sgf += static_cast<char>('a' + i % 19);
+    sgf += static_cast<char>('a' + (i / 19 + number - 1) % 19);
+    sgf += "]";
+  }
+  return sgf + ")";
 }
 
 // The spaced-repetition session on a study panel of its own, over a study database file whose
