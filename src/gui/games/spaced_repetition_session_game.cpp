@@ -94,6 +94,8 @@ bool SpacedRepetitionSession::_start_sr_game(const StudySlot& slot) {
     if (Board2Manager* board2 = study->board2()) {
       board2->enable_navigation();
       board2->navigate_to_move(0);
+      // Redrawing the board took the repetition's hint away.
+      board2->show_hint();
     }
 
     QAbstractButton* finish = host_.finish_button ? host_.finish_button() : nullptr;

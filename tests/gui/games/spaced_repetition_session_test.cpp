@@ -287,6 +287,9 @@ TEST_F(SpacedRepetitionTest, RepetitionHintsOnBothBoards) {
   SRHintConfig config(5);
   config.update_hint(1, 0, true);
   start(5, 5);
+  // The first repetition's hint (size 5) is on Board 2 before any guess, never on Board 1.
+  EXPECT_EQ(canvas->find_withtag("hint").size(), 1u);
+  EXPECT_TRUE(study->diagram_window()->canvas()->find_withtag("hint").empty());
   dialogs.drive_hints = [](SRHintsEditorDialog& dialog) {
     dialog.findChild<QSpinBox*>("rep_size_1")->setValue(0);
     dialog.findChild<QCheckBox*>("rep_hide_1")->setChecked(true);
