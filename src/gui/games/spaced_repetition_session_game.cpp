@@ -352,6 +352,10 @@ void SpacedRepetitionSession::_bring_to_move(int move_index) {
     board2.show_hint();
     if (DiagramWindow* diagram = study->diagram_window()) {
       diagram->render_diagram();
+      // Drawing leaves the information line without the players.
+      if (const auto game_id = study->current_game_id()) {
+        diagram->update_info(games_db_.get_game(*game_id));
+      }
     }
     logger().info("SR: Restored position to move {}", move_index);
   } catch (const std::exception& e) {
