@@ -58,10 +58,10 @@ Board1Manager::Board1Manager(Canvas* board_canvas, int board_size, ClickCallback
     : canvas(board_canvas), geometry(board_size), on_click(std::move(click_handler)) {
   BoardRendererSettings settings;
   settings.board_type = "Full Board";
-  settings.cell_size = geometry.cell_size;
+  settings.cell_size = geometry.cell;
   settings.show_coordinates = read_show_coordinates(study_db);
   settings.show_move_numbers = false;
-  renderer = std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell_size,
+  renderer = std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell,
                                                geometry.margin);
   overlap_overlay = new OverlapOverlay(canvas);
   enable_clicks();
@@ -113,10 +113,6 @@ void Board1Manager::render_diagram() {
       set_cell(point.x, point.y, Stone::numbered(stone.move_number));
     }
   }
-  renderer->draw_board();
-  hint_drawn = false;
-
-  overlap_overlay->recreate_canvas_window();
   QStringList footnotes;
   for (const std::string& text : current->get_footnotes()) {
     const auto numbers = footnote_numbers(text);
@@ -127,7 +123,7 @@ void Board1Manager::render_diagram() {
       footnotes << QString::fromStdString(text);
     }
   }
-  overlap_overlay->update_overlaps(footnotes);
+  draw(footnotes);
 }
 
 void Board1Manager::render_sequential_diagram() {
@@ -165,10 +161,6 @@ void Board1Manager::render_sequential_diagram() {
       set_cell(move.x, move.y, plain_stone(move.color));
     }
   }
-  renderer->draw_board();
-  hint_drawn = false;
-  overlap_overlay->recreate_canvas_window();
-
   QStringList footnotes;
   if (!chunk_hidden) {
     const StaticDiagram upto = controller->diagram_renderer->_create_diagram(0, end);
@@ -185,7 +177,30 @@ void Board1Manager::render_sequential_diagram() {
     }
     footnotes.sort();
   }
+  draw(footnotes);
+}
+
+void Board1Manager::draw(const QStringList& footnotes) {
+  std::vector<std::uint32_t> cells;
+  cells.reserve(19 * 19);
+  for (int x = 1; x <= 19; ++x) {
+    for (int y = 1; y <= 19; ++y) {
+      cells.push_back(board.get_stone(x, y).code());
+    }
+  }
+  // A move placed in the diagram usually changes no stone of Board 1 (its number was shown
+  // before): then only the hint goes, and the canvas keeps its picture.
+  if (drawn_ && cells == drawn_cells_ && footnotes == drawn_footnotes_) {
+    clear_hint();
+    return;
+  }
+  renderer->draw_board();
+  hint_drawn = false;
+  overlap_overlay->recreate_canvas_window();
   overlap_overlay->update_overlaps(footnotes);
+  drawn_ = true;
+  drawn_cells_ = std::move(cells);
+  drawn_footnotes_ = footnotes;
 }
 
 void Board1Manager::show_hint() {
@@ -198,8 +213,8 @@ void Board1Manager::show_hint() {
     return;
   }
   clear_hint();
-  draw_hint_on_canvas(*canvas, hint->region, geometry.board_size, 19, geometry.margin,
-                      geometry.cell_size);
+  draw_hint_on_canvas(*canvas, hint->region, geometry.size, 19, geometry.margin,
+                      geometry.cell);
   hint_drawn = true;
 }
 

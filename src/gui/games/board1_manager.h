@@ -3,14 +3,16 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "core/board/go_board.h"
 #include "core/study/game_study_controller.h"
 #include "gui/board/board_renderer.h"
 #include "gui/board/overlap_overlay.h"
-#include "gui/games/study_board_geometry.h"
+#include "gui/games/game_study_board_widget.h"
 #include "gui/toolkit/canvas.h"
 
 namespace vemu {
@@ -23,7 +25,8 @@ class StudyDatabase;
 // and turns left clicks into study points.
 //
 // The canvas must outlive the manager; the controller is not owned and must outlive its
-// attachment. Every render redraws the whole canvas; only the hint flag survives between renders.
+// attachment. A render leaves the board as a full redraw would: it rebuilds the picture when a
+// stone, number or footnote changed, and otherwise only removes the hint.
 class Board1Manager : public QObject {
   Q_OBJECT
 
@@ -74,6 +77,13 @@ class Board1Manager : public QObject {
  private:
   void reset_cells();
   void set_cell(int x, int y, Stone stone);
+  // Draws the grid and gives the overlay its footnotes, unless the canvas already shows exactly
+  // this picture.
+  void draw(const QStringList& footnotes);
+
+  bool drawn_ = false;
+  std::vector<std::uint32_t> drawn_cells_;
+  QStringList drawn_footnotes_;
 };
 
 }  // namespace vemu

@@ -35,10 +35,10 @@ Board2Manager::Board2Manager(Canvas* board_canvas, int board_size,
       on_click(std::move(click_handler)) {
   BoardRendererSettings settings;
   settings.board_type = "Full Board";
-  settings.cell_size = geometry.cell_size;
+  settings.cell_size = geometry.cell;
   settings.show_coordinates = read_show_coordinates(study_db);
   settings.show_move_numbers = false;
-  renderer = std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell_size,
+  renderer = std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell,
                                                geometry.margin);
   connect(canvas, &Canvas::clicked, this, &Board2Manager::handle_click);
   renderer->draw_board();
@@ -53,7 +53,7 @@ void Board2Manager::set_controller(GameStudyController* study_controller) {
 void Board2Manager::set_board_size(int board_size) {
   geometry = StudyBoardGeometry(board_size);
   renderer->margin = geometry.margin;
-  renderer->cell_size = geometry.cell_size;
+  renderer->cell_size = geometry.cell;
 }
 
 int Board2Manager::played_count() const {
@@ -89,7 +89,7 @@ void Board2Manager::render_board() {
     canvas->delete_tag(QStringLiteral("last_move_marker"));
     const double cx = geometry.pixel(last.x);
     const double cy = geometry.pixel(last.y);
-    const int r = geometry.cell_size / 4;
+    const int r = geometry.cell / 4;
     canvas->create_rectangle(cx - r, cy - r, cx + r, cy + r,
                              {.fill = QString(),
                               .outline = QStringLiteral("red"),
@@ -100,8 +100,8 @@ void Board2Manager::render_board() {
 
 void Board2Manager::draw_hint(const HintRegion& region) {
   clear_hint();
-  draw_hint_on_canvas(*canvas, region, geometry.board_size, 19, geometry.margin,
-                      geometry.cell_size);
+  draw_hint_on_canvas(*canvas, region, geometry.size, 19, geometry.margin,
+                      geometry.cell);
   hint_drawn = true;
 }
 

@@ -12,7 +12,7 @@
 #include "core/board/go_board.h"
 #include "core/study/game_study_controller.h"
 #include "gui/board/board_renderer.h"
-#include "gui/games/study_board_geometry.h"
+#include "gui/games/game_study_board_widget.h"
 #include "gui/toolkit/canvas.h"
 
 namespace vemu {

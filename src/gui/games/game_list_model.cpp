@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
+#include <utility>
 
 namespace vemu {
 namespace {
@@ -54,6 +56,7 @@ void GameListModel::set_games(std::vector<GameListRow> games) {
                      qs(game.event).toLower(), QString::number(game.game_id)});
   }
   order_valid_ = false;
+  ascending_.clear();
   visible_.clear();
   endResetModel();
   apply(filter_, sort_key_, descending_);
@@ -91,24 +94,59 @@ void GameListModel::apply(const QString& filter_text, const std::string& sort_ke
   endResetModel();
 }
 
+const std::vector<std::size_t>& GameListModel::ascending_order(const std::string& key) {
+  auto found = ascending_.find(key);
+  if (found != ascending_.end()) {
+    return found->second;
+  }
+  std::vector<std::size_t> order(games_.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (key == "id") {
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+      return games_[a].game_id < games_[b].game_id;
+    });
+  } else {
+    // Sorting (text, index) pairs in one contiguous block keeps the comparisons cheap. The index
+    // breaks ties, which makes the sort stable. UTF-8 byte order is code-point order.
+    std::vector<std::pair<std::string_view, std::size_t>> keyed;
+    keyed.reserve(games_.size());
+    for (std::size_t i = 0; i < games_.size(); ++i) {
+      keyed.emplace_back(sort_text(games_[i], key), i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+      order[i] = keyed[i].second;
+    }
+  }
+  return ascending_.emplace(key, std::move(order)).first->second;
+}
+
 const std::vector<std::size_t>& GameListModel::sorted_order() {
   if (order_valid_) {
     return order_;
   }
-  order_.resize(games_.size());
-  std::iota(order_.begin(), order_.end(), std::size_t{0});
-  if (sort_key_ == "id") {
-    std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
-      return descending_ ? games_[b].game_id < games_[a].game_id
-                         : games_[a].game_id < games_[b].game_id;
-    });
+  const std::vector<std::size_t>& ascending = ascending_order(sort_key_);
+  if (!descending_) {
+    order_ = ascending;
   } else {
-    std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
-      // UTF-8 byte order is code-point order.
-      const std::string& left = sort_text(games_[a], sort_key_);
-      const std::string& right = sort_text(games_[b], sort_key_);
-      return descending_ ? right < left : left < right;
-    });
+    // Descending and stable: the runs of equal keys in reverse order, each run keeping its own
+    // (loaded) order.
+    auto same_key = [this](std::size_t a, std::size_t b) {
+      return sort_key_ == "id" ? games_[a].game_id == games_[b].game_id
+                               : sort_text(games_[a], sort_key_) == sort_text(games_[b], sort_key_);
+    };
+    order_.clear();
+    order_.reserve(ascending.size());
+    std::size_t end = ascending.size();
+    while (end > 0) {
+      std::size_t begin = end - 1;
+      while (begin > 0 && same_key(ascending[begin - 1], ascending[end - 1])) {
+        --begin;
+      }
+      order_.insert(order_.end(), ascending.begin() + static_cast<std::ptrdiff_t>(begin),
+                    ascending.begin() + static_cast<std::ptrdiff_t>(end));
+      end = begin;
+    }
   }
   order_valid_ = true;
   return order_;

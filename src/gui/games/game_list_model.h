@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,14 +72,17 @@ class GameListModel : public QAbstractTableModel {
     QString event;
     QString id;
   };
-  // The indexes of all games in the order of the current sort (cached per key and direction).
+  // The indexes of all games in the order of the current sort. The ascending order of each key
+  // is computed once per load and kept; the descending one is derived from it.
   const std::vector<std::size_t>& sorted_order();
+  const std::vector<std::size_t>& ascending_order(const std::string& key);
   bool passes(std::size_t index, const QString& lowered_filter) const;
 
   std::vector<GameListRow> games_;
   std::vector<SearchKeys> keys_;
   std::vector<std::size_t> visible_;
   std::vector<std::size_t> order_;
+  std::map<std::string, std::vector<std::size_t>> ascending_;
   std::string sort_key_ = "id";
   bool descending_ = false;
   bool order_valid_ = false;

@@ -19,6 +19,8 @@
 #include "core/util/paths.h"
 #include "gui/games/game_list_model.h"
 #include "gui/games/spaced_repetition_session.h"
+#include "gui/games/statistics_windows.h"
+#include "gui/games/study_settings_dialog.h"
 #include "gui/toolkit/canvas.h"
 #include "gui/toolkit/prompts.h"
 #include "storage/games/games_database.h"
@@ -151,10 +153,42 @@ void StudyGamesMainWindow::_quick_start_mode(const std::string& game_mode) {
 }
 
 void StudyGamesMainWindow::_open_settings() {
-  _show_not_available("The settings dialog");
+  StudySettingsDialog* dialog = nullptr;
+  try {
+    dialog = new StudySettingsDialog(this, *study_db_);
+  } catch (const std::exception& e) {
+    logger().error("Failed to open settings: {}", e.what());
+    prompts().show_error("Error", fmt::format("Failed to open settings: {}", e.what()));
+    return;
+  }
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // The dialog is window-modal; the settings are reloaded once it has closed, however it closed.
+  connect(dialog, &QDialog::finished, this, [this] { _on_settings_closed(); });
+  dialog->open();
 }
 
-void StudyGamesMainWindow::_view_statistics() { _show_not_available("The statistics window"); }
+void StudyGamesMainWindow::_on_settings_closed() {
+  const int old_board2_size = settings_.board2_size;
+  try {
+    _load_settings();
+  } catch (const std::exception& e) {
+    logger().error("Failed to reload settings: {}", e.what());
+    return;
+  }
+  _apply_settings_to_session(old_board2_size);
+}
+
+void StudyGamesMainWindow::_view_statistics() {
+  try {
+    auto* window = new StatisticsWindow(this, *study_db_);
+    // A window of its own over this one, not a widget inside it.
+    window->setWindowFlag(Qt::Window);
+    window->show();
+  } catch (const std::exception& e) {
+    logger().error("Failed to open statistics: {}", e.what());
+    prompts().show_error("Error", fmt::format("Failed to open statistics: {}", e.what()));
+  }
+}
 
 void StudyGamesMainWindow::_view_daily_stats() {
   try {
@@ -185,10 +219,6 @@ void StudyGamesMainWindow::_update_statistics_summary() {
   } catch (const std::exception& e) {
     logger().error("Failed to update statistics summary: {}", e.what());
   }
-}
-
-void StudyGamesMainWindow::_show_not_available(const std::string& what) {
-  prompts().show_info("Not Available", what + " is not available yet.");
 }
 
 void StudyGamesMainWindow::set_close_handler(std::function<void()> handler) {

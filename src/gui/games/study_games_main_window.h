@@ -212,7 +212,8 @@ class StudyGamesMainWindow : public QMainWindow {
   void _run_import(const std::string& title, ImportRunner::Job job,
                    std::function<void(const ImportRunner::Outcome&)> finished);
   void _refresh_count_label();
-  void _show_not_available(const std::string& what);
+  // Reloads the settings after the settings dialog closed and applies them to a running session.
+  void _on_settings_closed();
   void _release_resources();
 
   std::unique_ptr<GamesDatabase> games_db_;
@@ -233,6 +234,8 @@ class StudyGamesMainWindow : public QMainWindow {
   QPointer<QMenu> context_menu_;
   QPointer<ImportRunner> import_runner_;
   StudyPanelWidgets study_panel_;
+  // The number of games in the collection at the last load of the list.
+  std::int64_t collection_size_ = 0;
   bool closed_ = false;
   GameStudySession* study_session_ = nullptr;
   std::unique_ptr<SrDialogRunner> sr_dialogs_;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "gui/games/game_list_model.h"
+#include "gui/games/game_study_window.h"
 #include "gui/games/study_games_main_window.h"
 #include "gui/shell/shell_widgets.h"
 #include "gui/toolkit/canvas.h"
@@ -288,6 +289,9 @@ QWidget* StudyGamesMainWindow::_build_study_panel() {
     QPushButton* button =
         padded(nav_row, make_button(panel, nav_texts[i], nav_names[i], 4, false), 1);
     button->setAccessibleName(nav_accessible[i]);
+    // Four characters wide, as narrow as the symbols allow (a push button is wider by default).
+    button->setMinimumWidth(0);
+    button->setFixedWidth(button->fontMetrics().averageCharWidth() * 4 + 18);
     w.navigation_buttons[i] = button;
   }
   nav_row->addStretch(1);
@@ -342,6 +346,12 @@ QMenu* StudyGamesMainWindow::_build_game_context_menu() {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->addAction("📚 Start Study Session", this, [this] { _start_study(); });
   menu->addAction("👁 View Game", this, [this] { _view_game(); });
+  menu->addAction("🪟 Study in Dual-Board Window", this, [this] {
+    if (const auto id = selected_game_id()) {
+      open_game_study_window(this, games_db(), *id, study_db(),
+                             GameStudySettings::from_games_window(settings()));
+    }
+  });
   menu->addSeparator();
   menu->addAction("Cancel", menu, &QMenu::close);
   return menu;

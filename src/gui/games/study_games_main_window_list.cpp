@@ -45,6 +45,16 @@ void StudyGamesMainWindow::_load_game_list() {
   const bool all = all_games_check_ != nullptr && all_games_check_->isChecked();
   list_model_->set_games(games_db_->get_game_list(all ? std::nullopt
                                                       : std::optional<int>(kRecentGames)));
+  if (all) {
+    collection_size_ = list_model_->total();
+  } else {
+    try {
+      collection_size_ = games_db_->get_game_count();
+    } catch (const std::exception& e) {
+      logger().error("Failed to count games: {}", e.what());
+      collection_size_ = list_model_->total();
+    }
+  }
   _apply_filter();
 }
 
@@ -55,13 +65,8 @@ void StudyGamesMainWindow::_apply_filter() {
 }
 
 void StudyGamesMainWindow::_refresh_count_label() {
-  std::int64_t total = list_model_->total();
-  try {
-    total = games_db_->get_game_count();
-  } catch (const std::exception& e) {
-    logger().error("Failed to count games: {}", e.what());
-  }
-  count_label_->setText(QString("%1 of %2 games").arg(list_model_->shown()).arg(total));
+  count_label_->setText(
+      QString("%1 of %2 games").arg(list_model_->shown()).arg(collection_size_));
 }
 
 void StudyGamesMainWindow::_clear_filter() {
@@ -199,8 +204,8 @@ void StudyGamesMainWindow::_import_zip() {
             outcome.result.cancelled
                 ? fmt::format("Import cancelled after {} of {} games in {}.\n\n", processed,
                               report.total, archive.filename().string())
-                : fmt::format("Imported {} of {} games in {}.\n\n", processed, report.total,
-                              archive.filename().string());
+                : fmt::format("{}: {} games checked.\n\n", archive.filename().string(),
+                              report.total);
         text += fmt::format("Imported: {}\nDuplicates: {}\nErrors: {}", report.imported,
                             report.duplicates, report.errors.size());
         if (!report.errors.empty()) {

@@ -317,13 +317,18 @@ void GameStudySession::toggle_pause() {
     if (panel_.pause_button) {
       panel_.pause_button->setText("▶ Resume");
     }
-    board2_->enable_navigation();
+    // View Game already navigates Board 2 move by move; its position stays where it is.
+    if (!view_mode_) {
+      board2_->enable_navigation();
+    }
     set_feedback("Session Paused - Use navigation buttons to review moves", "orange");
   } else {
     if (panel_.pause_button) {
       panel_.pause_button->setText("⏸ Pause");
     }
-    board2_->disable_navigation();
+    if (!view_mode_) {
+      board2_->disable_navigation();
+    }
     set_feedback("Session Resumed - Continue guessing moves", "blue");
   }
 }
@@ -415,8 +420,9 @@ void GameStudySession::reset_panel() {
 }
 
 void GameStudySession::apply_settings(const StudyGamesSettings& settings) {
+  // The other settings of the running study stay as they were when it started.
   const int old_board2_size = settings_.board2_size;
-  settings_ = settings;
+  settings_.board2_size = settings.board2_size;
   if (!controller_) {
     return;
   }

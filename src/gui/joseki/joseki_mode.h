@@ -28,6 +28,7 @@ namespace vemu {
 
 class JosekiBoardView;
 class JosekiDatabaseV2;
+class LessonsDatabase;
 class JosekiNavigator;
 class JosekiTraining;
 class StudyMainWindow;
@@ -38,6 +39,8 @@ struct JosekiModeOptions {
   std::optional<std::filesystem::path> db_path;
   // The settings file; absent: ~/.vemu/joseki_settings.json.
   std::optional<std::filesystem::path> settings_path;
+  // The lesson store; absent: ~/.vemu/joseki_lessons.db.
+  std::optional<std::filesystem::path> lessons_db_path;
 };
 
 // The joseki study screen, built inside a frame of the selector window: one board on which the
@@ -136,6 +139,11 @@ class JosekiMode : public QObject {
   JosekiSettings& joseki_settings() { return joseki_settings_; }
   const nlohmann::json& settings() const { return settings_; }
   JosekiDatabaseV2* db() const { return db_.get(); }
+  // Gives the screen its database: the hosting teacher's panel does this in admin mode, where
+  // the screen opens none itself. The position goes back to the start and is redrawn.
+  void set_db(std::unique_ptr<JosekiDatabaseV2> db);
+  // The lesson store of lesson authoring; null when it could not be opened.
+  LessonsDatabase* lessons_db() const { return lessons_db_.get(); }
   bool admin_mode() const { return admin_mode_; }
   bool teacher_input_mode() const { return teacher_input_mode_; }
   // "view", "guess" or "replay": the menu's mode value.
@@ -172,6 +180,7 @@ class JosekiMode : public QObject {
   std::unique_ptr<JosekiDatabaseV2> db_;
   std::string db_error_;
   bool db_empty_ = false;
+  std::unique_ptr<LessonsDatabase> lessons_db_;
   JosekiSGFParser sgf_parser_;
   bool pattern_loaded_ = false;
   std::unique_ptr<JosekiNavigator> navigator_;

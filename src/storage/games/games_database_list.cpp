@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "core/util/logging.h"
 #include "storage/games/games_database.h"
 
 namespace vemu {
@@ -14,11 +15,35 @@ std::optional<std::string> optional_text(const SQLite::Column& column) {
   return column.getString();
 }
 
+// The list columns live after the SGF text in each row, so reading them from the table walks
+// every text's overflow pages: the whole file. This index covers the list read in its order, so
+// the list of a 100,000-game collection reads a few megabytes instead of hundreds.
+constexpr const char* kListIndex = "idx_game_list";
+constexpr const char* kCreateListIndex =
+    "CREATE INDEX IF NOT EXISTS idx_game_list ON Games(Date_Added, Game_ID, Black_Player, "
+    "White_Player, Result, Game_Date, Event, Num_plays)";
+
+// Creates the list index once per collection. A collection that cannot be written now (read-only,
+// or another connection importing) is listed without it.
+void ensure_list_index(SQLite::Database& db) {
+  SQLite::Statement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+  exists.bind(1, kListIndex);
+  if (exists.executeStep()) {
+    return;
+  }
+  try {
+    db.exec(kCreateListIndex);
+  } catch (const SQLite::Exception& e) {
+    log("games_db").warn("Listing games without the list index: {}", e.what());
+  }
+}
+
 }  // namespace
 
 std::vector<GameListRow> GamesDatabase::get_game_list(std::optional<int> limit) {
-  // The Date_Added index holds (Date_Added, rowid), so walking it backwards gives this order
-  // without sorting the collection.
+  ensure_list_index(connection());
+  // The list index holds (Date_Added, Game_ID, ...), so walking it backwards gives this order
+  // without sorting and without reading the table.
   SQLite::Statement query(connection(),
                           "SELECT Game_ID, Black_Player, White_Player, Result, Game_Date, Event, "
                           "Num_plays FROM Games ORDER BY Date_Added DESC, Game_ID DESC LIMIT ?");

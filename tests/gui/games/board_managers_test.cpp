@@ -10,7 +10,7 @@
 #include "core/study/game_study_controller.h"
 #include "gui/games/board1_manager.h"
 #include "gui/games/board2_manager.h"
-#include "gui/games/study_board_geometry.h"
+#include "gui/games/game_study_board_widget.h"
 
 namespace vemu {
 namespace {
@@ -47,7 +47,7 @@ TEST(StudyBoardGeometry, SizesAndClickRounding) {
   for (const SizeCase c : {SizeCase{1000, 30, 52}, {900, 27, 47}, {600, 20, 31}, {550, 20, 28}}) {
     const StudyBoardGeometry g(c.size);
     EXPECT_EQ(g.margin, c.margin) << c.size;
-    EXPECT_EQ(g.cell_size, c.cell) << c.size;
+    EXPECT_EQ(g.cell, c.cell) << c.size;
   }
   const StudyBoardGeometry g(1000);
   struct ClickCase {
@@ -169,6 +169,13 @@ TEST_F(Board1ManagerTest, HintAndClicks) {
   EXPECT_EQ(canvas.find_withtag("hint").size(), 1u);
   manager.clear_hint();
   EXPECT_TRUE(canvas.find_withtag("hint").empty());
+  // A render of an unchanged diagram looks like a full redraw: the hint goes, the stones stay.
+  manager.show_hint();
+  place_moves(controller, 1);
+  manager.render_diagram();
+  EXPECT_TRUE(canvas.find_withtag("hint").empty());
+  EXPECT_FALSE(manager.hint_drawn);
+  EXPECT_EQ(canvas.find_withtag("stone").size(), 10u);
 
   controller.hint_board1_enabled = false;
   manager.show_hint();

@@ -107,7 +107,7 @@ TEST_F(GamesWindowImportTest, ZipImportReportsImportedDuplicatesAndTheFirstError
   EXPECT_EQ(prompts_.last().title, "Import Complete");
   const std::string bad = ": The file is not valid UTF-8 text";
   EXPECT_EQ(prompts_.last().text,
-            "Imported 10 of 10 games in games.zip.\n\nImported: 2\nDuplicates: 1\nErrors: 7\n"
+            "games.zip: 10 games checked.\n\nImported: 2\nDuplicates: 1\nErrors: 7\n"
             "\nbad0.sgf" + bad + "\nbad1.sgf" + bad + "\nbad2.sgf" + bad + "\nbad3.sgf" + bad +
                 "\nbad4.sgf" + bad + "\nand 2 more");
   EXPECT_EQ(window.game_list_model().rowCount(), 3);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QKeyEvent>
@@ -19,6 +21,8 @@
 #include "games_window_fixture.h"
 #include "gui/games/game_list_model.h"
 #include "gui/games/games_help_text.h"
+#include "gui/games/statistics_windows.h"
+#include "gui/games/study_settings_dialog.h"
 #include "gui/shell/study_main_window.h"
 #include "gui/toolkit/canvas.h"
 #include "storage/games/study_database.h"
@@ -241,8 +245,8 @@ TEST_F(StudyGamesMainWindowTest, ContextMenuSelectsTheRowUnderThePointer) {
   for (QAction* action : menu->actions()) {
     entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
   }
-  EXPECT_EQ(entries, (std::vector<std::string>{"📚 Start Study Session", "👁 View Game", "-",
-                                               "Cancel"}));
+  EXPECT_EQ(entries, (std::vector<std::string>{"📚 Start Study Session", "👁 View Game",
+                                               "🪟 Study in Dual-Board Window", "-", "Cancel"}));
   menu->close();
   flush_deletions();
 
@@ -305,6 +309,30 @@ TEST_F(StudyGamesMainWindowTest, SettingsFallBackWhereKeysAreMissingOrUnreadable
   EXPECT_EQ(window.settings().play_as_color, "white");
   EXPECT_EQ(window.settings().guess_auto_place_after, 3);
   EXPECT_EQ(window.settings().diagram_mode, "all");
+}
+
+TEST_F(StudyGamesMainWindowTest, SettingsReloadWhenTheDialogClosesAndResizeBoardTwo) {
+  StudyGamesMainWindow& window = open_window();
+  window._open_settings();
+  // The dialogs carry no meta-object of their own, so they are found by name.
+  auto* dialog = static_cast<StudySettingsDialog*>(
+      window.findChild<QDialog*>("study_settings_dialog"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isModal());
+  auto* board2 = dialog->findChild<QSpinBox*>("board2_size");
+  ASSERT_NE(board2, nullptr);
+  board2->setValue(500);
+  dialog->_save();
+  flush_deletions();
+  EXPECT_EQ(window.findChild<QDialog*>("study_settings_dialog"), nullptr);
+  EXPECT_EQ(window.settings().board2_size, 500);
+  EXPECT_EQ(window.study_panel().board2_canvas->size(), QSize(500, 500));
+
+  window._view_statistics();
+  auto* statistics = window.findChild<QWidget*>("statistics_window");
+  ASSERT_NE(statistics, nullptr);
+  EXPECT_TRUE(statistics->isWindow());
+  EXPECT_TRUE(prompts_.calls().empty());
 }
 
 TEST_F(StudyGamesMainWindowTest, QuickStartStoresTheMode) {

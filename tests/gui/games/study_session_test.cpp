@@ -169,6 +169,11 @@ TEST_F(StudySessionTest, ViewGameOffersTheLimitedMovesClickByClick) {
   EXPECT_EQ(session->board2()->navigation_move_index, 2);
   EXPECT_TRUE(canvas->find_withtag("wrong_click").empty());
   EXPECT_EQ(attempts->text(), "Correct: 1/2 (50%)");
+  // Pausing and resuming leaves the replay where it stands.
+  pause->click();
+  pause->click();
+  EXPECT_EQ(session->board2()->navigation_move_index, 2);
+  EXPECT_EQ(canvas->find_withtag("stone").size(), 2u);
 
   for (int i = 2; i < 50; ++i) {
     const DiagramMove move = session->controller()->played_moves[static_cast<std::size_t>(i)];
@@ -334,7 +339,7 @@ TEST_F(StudySessionTest, SettingsChangedDuringAStudy) {
   changed.board2_size = 600;
   session->apply_settings(changed);
   EXPECT_FALSE(session->controller()->hint_board1_enabled);
-  EXPECT_EQ(session->board2()->geometry.cell_size, 31);
+  EXPECT_EQ(session->board2()->geometry.cell, 31);
   EXPECT_EQ(session->board2()->renderer->margin, 20);
   EXPECT_EQ(windows_positioned, 2);
   guess_right();  // the next move brings no Board 1 hint
@@ -345,7 +350,7 @@ TEST_F(StudySessionTest, SettingsChangedDuringAStudy) {
   // Without a diagram window Board 2 keeps its drawing scale until the next study.
   ASSERT_TRUE(session->start_study(game_id, settings, std::string("guess_next_move")));
   session->apply_settings(changed);
-  EXPECT_EQ(session->board2()->geometry.cell_size, 28);
+  EXPECT_EQ(session->board2()->geometry.cell, 28);
 }
 
 TEST_F(StudySessionTest, ConfigurationDialogsStoreOnlyOnSave) {
