@@ -61,8 +61,8 @@ Board1Manager::Board1Manager(Canvas* board_canvas, int board_size, ClickCallback
   settings.cell_size = geometry.cell;
   settings.show_coordinates = read_show_coordinates(study_db);
   settings.show_move_numbers = false;
-  renderer = std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell,
-                                               geometry.margin);
+  renderer =
+      std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell, geometry.margin);
   overlap_overlay = new OverlapOverlay(canvas);
   enable_clicks();
   renderer->draw_board();
@@ -213,8 +213,7 @@ void Board1Manager::show_hint() {
     return;
   }
   clear_hint();
-  draw_hint_on_canvas(*canvas, hint->region, geometry.size, 19, geometry.margin,
-                      geometry.cell);
+  draw_hint_on_canvas(*canvas, hint->region, geometry.size, 19, geometry.margin, geometry.cell);
   hint_drawn = true;
 }
 

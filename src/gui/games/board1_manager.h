@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "core/board/go_board.h"
 #include "core/study/game_study_controller.h"

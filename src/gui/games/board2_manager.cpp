@@ -38,8 +38,8 @@ Board2Manager::Board2Manager(Canvas* board_canvas, int board_size,
   settings.cell_size = geometry.cell;
   settings.show_coordinates = read_show_coordinates(study_db);
   settings.show_move_numbers = false;
-  renderer = std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell,
-                                               geometry.margin);
+  renderer =
+      std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell, geometry.margin);
   connect(canvas, &Canvas::clicked, this, &Board2Manager::handle_click);
   renderer->draw_board();
 }
@@ -100,8 +100,7 @@ void Board2Manager::render_board() {
 
 void Board2Manager::draw_hint(const HintRegion& region) {
   clear_hint();
-  draw_hint_on_canvas(*canvas, region, geometry.size, 19, geometry.margin,
-                      geometry.cell);
+  draw_hint_on_canvas(*canvas, region, geometry.size, 19, geometry.margin, geometry.cell);
   hint_drawn = true;
 }
 
@@ -182,12 +181,11 @@ void Board2Manager::show_wrong_click_hint(int x, int y) {
   const double cx = geometry.pixel(x);
   const double cy = geometry.pixel(y);
   constexpr double radius = 8.0;
-  wrong_click_item =
-      canvas->create_oval(cx - radius, cy - radius, cx + radius, cy + radius,
-                          {.fill = QString(),
-                           .outline = QStringLiteral("red"),
-                           .width = 2.0,
-                           .tags = {QStringLiteral("wrong_click")}});
+  wrong_click_item = canvas->create_oval(cx - radius, cy - radius, cx + radius, cy + radius,
+                                         {.fill = QString(),
+                                          .outline = QStringLiteral("red"),
+                                          .width = 2.0,
+                                          .tags = {QStringLiteral("wrong_click")}});
 }
 
 void Board2Manager::clear_wrong_click_hint() {

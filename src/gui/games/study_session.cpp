@@ -116,9 +116,8 @@ void GameStudySession::check_studyable(const std::string& sgf) const {
   }
   const StaticDiagramRenderer reader(sgf);
   if (reader.board_size > 19) {
-    throw std::runtime_error(
-        fmt::format("The board is {0}x{0}; only boards up to 19x19 can be studied",
-                    reader.board_size));
+    throw std::runtime_error(fmt::format(
+        "The board is {0}x{0}; only boards up to 19x19 can be studied", reader.board_size));
   }
   if (reader.total_moves == 0) {
     throw std::runtime_error("The game record has no moves to study");

@@ -72,9 +72,9 @@ void GameStudySession::on_wrong_guess(int x, int y, const GuessResult& result) {
     clear_hints();
     // The completion message of the last move stays; otherwise say why the move appeared.
     if (!controller_->is_game_completed()) {
-      set_feedback(q(fmt::format("Max attempts reached ({}). Correct move placed automatically.",
-                                 attempts)),
-                   "orange");
+      set_feedback(
+          q(fmt::format("Max attempts reached ({}). Correct move placed automatically.", attempts)),
+          "orange");
     }
     update_attempt_stats();
     return;
@@ -128,9 +128,9 @@ void GameStudySession::on_move_completed(int move_num, int /*x*/, int /*y*/, Sto
                    "green");
     }
   } else {
-    set_feedback(q(fmt::format("Correct! Move {} in {} attempts ({:.1f}s)", move_num, attempts,
-                               time_taken)),
-                 "green");
+    set_feedback(
+        q(fmt::format("Correct! Move {} in {} attempts ({:.1f}s)", move_num, attempts, time_taken)),
+        "green");
   }
   update_attempt_stats();
   show_hints();

@@ -275,8 +275,9 @@ TEST_F(Board2ManagerTest, HintsAndWrongClickCircle) {
   auto hints = canvas.find_withtag("hint");
   ASSERT_EQ(hints.size(), 1u);
   // Columns and rows 0 to 4: half a cell outside the first and the fifth line.
-  EXPECT_EQ(canvas.coords(hints[0]),
-            (std::vector<double>{20 - 15.5, 20 - 15.5, 20 + 4 * 31 + 15.5 - 1, 20 + 4 * 31 + 15.5 - 1}));
+  EXPECT_EQ(
+      canvas.coords(hints[0]),
+      (std::vector<double>{20 - 15.5, 20 - 15.5, 20 + 4 * 31 + 15.5 - 1, 20 + 4 * 31 + 15.5 - 1}));
   manager.show_hint_at(5, 5, 0);
   EXPECT_TRUE(canvas.find_withtag("hint").empty());
 

@@ -40,8 +40,8 @@ TEST_F(GamesWindowStudyTest, FullStudyFromTheListUntilTheDiagramWindowCloses) {
   EXPECT_EQ(window.current_study_window.data(), diagram.data());
   // Board 1 on the left, 20 pixels of gap, this window on the right, both top-aligned (the
   // offscreen platform may add a window frame of a few pixels to the shown window).
-  EXPECT_EQ(diagram->size(), QSize(window.settings().board1_size + 40,
-                                   window.settings().board1_size + 40));
+  EXPECT_EQ(diagram->size(),
+            QSize(window.settings().board1_size + 40, window.settings().board1_size + 40));
   EXPECT_NEAR(diagram->x() + diagram->width() + 20, window.x(), 4);
   EXPECT_NEAR(diagram->y(), window.y(), 4);
   EXPECT_EQ(window.study_panel().game_info_label->text(), "Kato Ryo vs Min Seojun (B+R)");

@@ -248,7 +248,9 @@ TEST(StudySessionClock, ShowsHoursOnlyPastAnHour) {
     int seconds;
     const char* text;
   };
-  for (const Case c : {Case{1, "Time: 00:01"}, {3599, "Time: 59:59"}, {3600, "Time: 01:00:00"},
+  for (const Case c : {Case{1, "Time: 00:01"},
+                       {3599, "Time: 59:59"},
+                       {3600, "Time: 01:00:00"},
                        {3725, "Time: 01:02:05"}}) {
     EXPECT_EQ(GameStudySession::clock_text(c.seconds).toStdString(), c.text);
   }
@@ -301,7 +303,8 @@ TEST_F(StudySessionTest, GamesThatCannotBeStudiedAreRefusedCleanly) {
        "Failed to start study: The game record has no moves to study"},
       {"board of 21", "(;GM[1]SZ[21];B[aa];W[bb])",
        "Failed to start study: The board is 21x21; only boards up to 19x19 can be studied"},
-      {"broken record", "this is no game record", "Failed to start study: The game record has no moves to study"},
+      {"broken record", "this is no game record",
+       "Failed to start study: The game record has no moves to study"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
