@@ -17,8 +17,7 @@ namespace vemu {
 using shell::named_font;
 using shell::qs;
 
-ChooseGameDialog::ChooseGameDialog(QWidget* parent, GamesDatabase& games_db,
-                                   int repetition_number)
+ChooseGameDialog::ChooseGameDialog(QWidget* parent, GamesDatabase& games_db, int repetition_number)
     : QDialog(parent) {
   const std::string rep = std::to_string(repetition_number);
   setObjectName("choose_game_dialog");

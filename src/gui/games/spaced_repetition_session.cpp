@@ -33,8 +33,7 @@ spdlog::logger& logger() { return log("study_games"); }
 }  // namespace
 
 SpacedRepetitionSession::SpacedRepetitionSession(GamesDatabase& games_db, StudyDatabase& study_db,
-                                                 SrDialogRunner& dialogs,
-                                                 SpacedRepetitionHost host)
+                                                 SrDialogRunner& dialogs, SpacedRepetitionHost host)
     : games_db_(games_db), study_db_(study_db), dialogs_(&dialogs), host_(std::move(host)) {}
 
 SpacedRepetitionSession::~SpacedRepetitionSession() {
@@ -101,8 +100,7 @@ std::optional<std::int64_t> SpacedRepetitionSession::_choose_game_for_sr(
   return dialogs_->choose_game(host_.window, games_db_, current_slot.repetition_number);
 }
 
-void SpacedRepetitionSession::_on_scheme_confirmed(int games_per_session,
-                                                   int repetitions_per_game,
+void SpacedRepetitionSession::_on_scheme_confirmed(int games_per_session, int repetitions_per_game,
                                                    const std::string& game_selection_mode) {
   try {
     study_db_.set_setting("sr_games_per_session", std::to_string(games_per_session));
@@ -205,8 +203,7 @@ void SpacedRepetitionSession::_load_active_sr_session() {
       mode = "sequential";
     }
     manager->initialize_schedule(static_cast<int>(active->int_or("Games_Per_Session", 5)),
-                                 static_cast<int>(active->int_or("Repetitions_Per_Game", 5)),
-                                 mode);
+                                 static_cast<int>(active->int_or("Repetitions_Per_Game", 5)), mode);
     const std::string json = active->text_or("Hint_Config_JSON", "");
     if (!json.empty()) {
       try {

@@ -105,8 +105,8 @@ bool SpacedRepetitionSession::_start_sr_game(const StudySlot& slot) {
       QObject::disconnect(finish_connection_);
       finish->setText("⏸ Pause Session");
       finish->setEnabled(true);
-      finish_connection_ = connect(finish, &QAbstractButton::clicked, this,
-                                   [this] { _pause_sr_session(); });
+      finish_connection_ =
+          connect(finish, &QAbstractButton::clicked, this, [this] { _pause_sr_session(); });
     }
     _show_edit_hints_button();
     _set_menu_state(true);
@@ -241,13 +241,12 @@ void SpacedRepetitionSession::_edit_sr_hints() {
   if (!manager_) {
     return;
   }
-  const SRHintConfig config = manager_->hint_config
-                                  ? *manager_->hint_config
-                                  : SRHintConfig(manager_->schedule
-                                                     ? manager_->schedule->repetitions_per_game
-                                                     : 5);
+  const SRHintConfig config =
+      manager_->hint_config
+          ? *manager_->hint_config
+          : SRHintConfig(manager_->schedule ? manager_->schedule->repetitions_per_game : 5);
   dialogs_->edit_hints(host_.window, config,
-                      [this](const SRHintConfig& edited) { _apply_sr_hints(edited); });
+                       [this](const SRHintConfig& edited) { _apply_sr_hints(edited); });
 }
 
 void SpacedRepetitionSession::_apply_sr_hints(const SRHintConfig& config) {

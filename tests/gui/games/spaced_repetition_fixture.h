@@ -120,8 +120,8 @@ class SpacedRepetitionTest : public ::testing::Test {
   ~SpacedRepetitionTest() override { drop(); }
 
   void open() {
-    db = std::make_unique<StudyDatabase>(
-        std::filesystem::path(dir.path().toStdString()) / "go_games.db");
+    db = std::make_unique<StudyDatabase>(std::filesystem::path(dir.path().toStdString()) /
+                                         "go_games.db");
     host = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(host.get());
     info = new QLabel(host.get());

@@ -60,14 +60,15 @@ TEST_F(SpacedRepetitionTest, FirstSequentialSessionAsksForTheStartingGameOnce) {
   EXPECT_EQ(feedback->text().toStdString(),
             "Study the game (Repetition #1) - Use navigation buttons");
   EXPECT_EQ(info->text().toStdString(),
-            "Session 1 | Slot 1/1 | Unique games: 0/1 | Current: Game #" +
-                std::to_string(ids[2]) + " (Rep 1) | Black 3 vs White 3 (B+R)");
+            "Session 1 | Slot 1/1 | Unique games: 0/1 | Current: Game #" + std::to_string(ids[2]) +
+                " (Rep 1) | Black 3 vs White 3 (B+R)");
   EXPECT_EQ(menu_states.back(), true);
 
   // Session 1 has one slot: finishing its game ends the session.
   finish_game();
   EXPECT_EQ(titles(prompts, PromptKind::Info).back(), "Session Complete! 🎉");
-  EXPECT_EQ(prompts.last().text, "Session 1 completed!\n\nGreat job! Start next session to continue.");
+  EXPECT_EQ(prompts.last().text,
+            "Session 1 completed!\n\nGreat job! Start next session to continue.");
   EXPECT_FALSE(sr->has_manager());
   EXPECT_FALSE(active_record());
   EXPECT_EQ(menu_states.back(), false);
