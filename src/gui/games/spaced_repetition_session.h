@@ -112,6 +112,9 @@ class SpacedRepetitionSession : public QObject {
   // The window's study session finished (any way): puts the window settings back, hides Edit
   // Hints and releases the finish button.
   void on_study_finished();
+  // The window reloaded its settings (the settings dialog closed) while an SR game may run: the
+  // reloaded values become the ones to put back, and the game keeps its repetition's hints.
+  void on_settings_reloaded();
 
   bool has_manager() const { return manager_ != nullptr; }
   SpacedRepetitionManager* manager() const { return manager_.get(); }

@@ -164,6 +164,14 @@ void SpacedRepetitionSession::on_study_finished() {
   sr_game_running_ = false;
 }
 
+void SpacedRepetitionSession::on_settings_reloaded() {
+  if (!overridden_ || !manager_) {
+    return;
+  }
+  const auto [region_size, hide_numbers] = manager_->get_hint_for_current_game();
+  overridden_ = SrSettingsOverride::apply(host_.settings(), region_size, hide_numbers);
+}
+
 // ---- Move by move --------------------------------------------------------------------------
 
 bool SpacedRepetitionSession::_on_sr_move_completed(int move_num, bool game_completed) {

@@ -175,6 +175,9 @@ void StudyGamesMainWindow::_on_settings_closed() {
     logger().error("Failed to reload settings: {}", e.what());
     return;
   }
+  if (sr_session_) {
+    sr_session_->on_settings_reloaded();
+  }
   _apply_settings_to_session(old_board2_size);
 }
 

@@ -6,6 +6,7 @@
 
 #include "games_window_fixture.h"
 #include "gui/games/spaced_repetition_session.h"
+#include "gui/games/study_settings_dialog.h"
 #include "spaced_repetition_fixture.h"
 
 namespace vemu {
@@ -147,6 +148,32 @@ TEST_F(GamesWindowSrTest, WindowSettingsComeBackAfterTheSrGame) {
   EXPECT_EQ(study().controller()->hint_board2_size, 3);
   EXPECT_EQ(window_->study_panel().finish_button->text().toStdString(), "✓ Finish Session");
   EXPECT_TRUE(find<QPushButton>("edit_hints_button")->isHidden());
+}
+
+// Settings saved during an SR game leave the game on its repetition's hints and are the ones in
+// force after it.
+TEST_F(GamesWindowSrTest, SettingsSavedDuringAnSrGameApplyAfterIt) {
+  store(1, 8);
+  open_sr_window();
+  dialogs->starting_games = {1};
+  window_->_start_spaced_repetition();
+  ASSERT_NE(study().controller(), nullptr);
+
+  window_->study_db().set_setting("hint_board2_size", "9");
+  window_->study_db().set_setting("hint_board1_enabled", "false");
+  window_->_open_settings();
+  auto* settings_dialog = window_->findChild<StudySettingsDialog*>();
+  ASSERT_NE(settings_dialog, nullptr);
+  settings_dialog->reject();
+  flush_deletions();
+  EXPECT_EQ(study().controller()->hint_board2_size, 5);
+  EXPECT_EQ(study().controller()->hint_board2_after, 0);
+
+  prompts_.answer_yes_no(true);
+  window_->study_panel().finish_button->click();
+  EXPECT_EQ(window_->settings().hint_board2_size, 9);
+  EXPECT_FALSE(window_->settings().hint_board1_enabled);
+  EXPECT_EQ(window_->settings().hint_board2_after, 2);
 }
 
 TEST_F(GamesWindowSrTest, StatisticsEntryOpensTheDialogWithASession) {
