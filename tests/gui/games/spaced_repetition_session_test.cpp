@@ -191,6 +191,51 @@ TEST_F(SpacedRepetitionTest, YesAtContinueStudiesTheNextSlot) {
   EXPECT_EQ(slots[0].int_or("Moves_Correct", -1), 4);
 }
 
+// An active session whose slots are all done (the program ended before it was marked complete)
+// is closed at the next start instead of blocking every later one.
+TEST_F(SpacedRepetitionTest, ActiveSessionWithoutSlotsLeftIsClosedAtTheNextStart) {
+  struct Case {
+    std::string mode;
+    std::string message;
+    int next_session;
+  };
+  for (const Case& c :
+       {Case{"sequential", "Session 2 is completed!\n\nStarting new session...", 3},
+        Case{"random", "Session 2 is already completed!\n\nStart a new session to continue.", 0}}) {
+    db->sr_reset_all_progress();
+    if (db->games_db().get_all_games().empty()) {
+      add_games(3, 4);
+    }
+    SpacedRepetitionManager seed(*db);
+    seed.initialize_schedule(5, 5, c.mode);
+    seed.start_new_session(1, {1, 2, 3});
+    seed.complete_session();
+    seed.start_new_session(2, {1, 2, 3});
+    db->sr_update_session_progress(*seed.current_session_id, 2, std::nullopt, 0);
+    prompts.clear();
+
+    start(5, 5, c.mode);
+    const auto infos = prompts.calls_of(PromptKind::Info);
+    ASSERT_FALSE(infos.empty()) << c.mode;
+    EXPECT_EQ(infos.front().title, "Session Complete") << c.mode;
+    EXPECT_EQ(infos.front().text, c.message) << c.mode;
+    const auto record = active_record();
+    if (c.next_session > 0) {
+      ASSERT_TRUE(record) << c.mode;
+      EXPECT_EQ(record->int_or("Session_Number", 0), c.next_session);
+      EXPECT_TRUE(sr->sr_game_running());
+      EXPECT_TRUE(dialogs.starting_game_max.empty());
+    } else {
+      EXPECT_FALSE(record) << c.mode;
+      EXPECT_FALSE(sr->has_manager());
+    }
+    prompts.answer_yes_no(true);
+    if (sr->sr_game_running()) {
+      sr->_stop_sr_study();
+    }
+  }
+}
+
 TEST_F(SpacedRepetitionTest, StopCompletesTheSessionAndTheNextStartTakesTheNextNumber) {
   add_games(3, 6);
   dialogs.starting_games = {1};
