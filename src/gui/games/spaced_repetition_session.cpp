@@ -30,6 +30,20 @@ namespace {
 
 spdlog::logger& logger() { return log("study_games"); }
 
+// The current slot of a resumed or restored session keeps the game its progress was saved for:
+// a chosen game is known only from there, and a random order is drawn anew at every resume, so
+// without it the saved move would be replayed on another game.
+void keep_saved_game(SpacedRepetitionManager& manager, const Row& record) {
+  if (manager.game_selection_mode != "choose" && manager.game_selection_mode != "random") {
+    return;
+  }
+  const auto game = record.get_int("Current_Game_ID");
+  const auto index = static_cast<std::size_t>(manager.current_slot_index);
+  if (game && manager.current_session && index < manager.current_session->slots.size()) {
+    manager.current_session->slots[index].game_id = *game;
+  }
+}
+
 }  // namespace
 
 SpacedRepetitionSession::SpacedRepetitionSession(GamesDatabase& games_db, StudyDatabase& study_db,
@@ -139,6 +153,9 @@ void SpacedRepetitionSession::_on_scheme_confirmed(int games_per_session, int re
     }
 
     StudySession session = manager->get_or_resume_session(game_ids_for(mode));
+    if (active) {
+      keep_saved_game(*manager, *active);
+    }
     std::optional<StudySlot> slot = manager->get_current_slot();
 
     if (!slot) {
@@ -219,14 +236,7 @@ void SpacedRepetitionSession::_load_active_sr_session() {
     manager->current_session = manager->schedule->generate_session(
         static_cast<int>(active->int_or("Session_Number", 1)), manager->game_order);
 
-    // A chosen game is known only from the session's progress.
-    if (mode == "choose") {
-      const auto game = active->get_int("Current_Game_ID");
-      const auto index = static_cast<std::size_t>(manager->current_slot_index);
-      if (game && index < manager->current_session->slots.size()) {
-        manager->current_session->slots[index].game_id = *game;
-      }
-    }
+    keep_saved_game(*manager, *active);
     manager_ = std::move(manager);
     logger().info("Restored SR session: {}", manager_->get_progress_summary());
 

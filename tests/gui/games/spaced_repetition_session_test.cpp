@@ -436,6 +436,31 @@ TEST_F(SpacedRepetitionTest, ChooseModeStudiesThePickedGame) {
   EXPECT_EQ(controller()->current_move_index, 2);
 }
 
+// The random order is drawn anew at every restore; the game in progress stays the same.
+TEST_F(SpacedRepetitionTest, RandomModeRestoresTheGameInProgress) {
+  add_games(5, 12);
+  std::int64_t first_game = 0;
+  for (int round = 0; round < 4; ++round) {
+    drop();
+    open();
+    if (round == 0) {
+      start(2, 2, "random");
+    } else {
+      sr->_load_active_sr_session();
+      sr->_continue_sr_study();
+    }
+    ASSERT_TRUE(studied_game()) << round;
+    const std::int64_t game = *studied_game();
+    EXPECT_EQ(controller()->current_move_index, round) << round;
+    guess_moves(1);
+    EXPECT_EQ(active_record()->get_int("Current_Game_ID"), game) << round;
+    if (round > 0) {
+      EXPECT_EQ(game, first_game) << round;
+    }
+    first_game = game;
+  }
+}
+
 TEST_F(SpacedRepetitionTest, MessagesWithoutASession) {
   sr->_continue_sr_study();
   EXPECT_EQ(prompts.last().title, "No Active Session");
