@@ -480,7 +480,66 @@ void VemuJosekiTree::update_move_coordinates(MoveId move_id, int new_x, int new_
     rehash->bind(2, id);
     rehash->exec();
   }
+  std::vector<MoveId> moved;
+  for (const auto& entry : hashes) moved.push_back(entry.first);
+  drop_stale_transpositions(moved);
   scope.commit();
+}
+
+void VemuJosekiTree::drop_stale_transpositions(const std::vector<MoveId>& moved) {
+  // Every row that names a moved move, on either side, is checked against the new hashes.
+  std::set<std::pair<MoveId, MoveId>> rows;
+  auto touching = prepared(
+      "SELECT move_id, alternative_parent_id FROM joseki_transpositions "
+      "WHERE move_id = ?1 OR alternative_parent_id = ?1");
+  for (const MoveId id : moved) {
+    touching->reset();
+    touching->bind(1, id);
+    while (touching->executeStep()) {
+      rows.emplace(touching->getColumn(0).getInt64(), touching->getColumn(1).getInt64());
+    }
+  }
+  if (rows.empty()) return;
+
+  auto hash_of = prepared("SELECT position_hash FROM joseki_moves WHERE move_id = ?");
+  auto remove = prepared(
+      "DELETE FROM joseki_transpositions WHERE move_id = ? AND alternative_parent_id = ?");
+  for (const auto& [move_id, parent_id] : rows) {
+    hash_of->reset();
+    hash_of->bind(1, move_id);
+    const std::string target = hash_of->executeStep() ? hash_of->getColumn(0).getString() : "";
+
+    // The row holds while one move of the side to move after the parent (a point or the tenuki)
+    // gives the move's position.
+    bool holds = false;
+    const auto path = path_links(parent_id);
+    if (!target.empty() && !path.empty()) {
+      std::vector<ZobristHasher::Move> moves;
+      std::set<std::pair<int, int>> occupied;
+      for (const Link& link : path) {
+        moves.push_back({link.x, link.y,
+                         moves.size() % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE});
+        occupied.emplace(link.x, link.y);
+      }
+      const int color = moves.size() % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE;
+      moves.push_back({0, 0, color});
+      holds = compute_position_hash(moves) == target;
+      for (int x = 1; x <= 19 && !holds; ++x) {
+        for (int y = 1; y <= 19 && !holds; ++y) {
+          if (occupied.contains({x, y})) continue;
+          moves.back().x = x;
+          moves.back().y = y;
+          holds = compute_position_hash(moves) == target;
+        }
+      }
+    }
+    if (holds) continue;
+    logger().info("Transposition dropped: {} <- {} (position changed)", move_id, parent_id);
+    remove->reset();
+    remove->bind(1, move_id);
+    remove->bind(2, parent_id);
+    remove->exec();
+  }
 }
 
 std::vector<VemuJosekiTree::MoveId> VemuJosekiTree::subtree_ids(MoveId move_id) {
