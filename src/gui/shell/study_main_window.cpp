@@ -12,6 +12,7 @@
 
 #include "core/i18n/localization.h"
 #include "core/util/logging.h"
+#include "gui/joseki/joseki_mode.h"
 #include "gui/lessons/lessons_mode.h"
 #include "gui/shell/fuseki_mode.h"
 #include "gui/shell/problems_mode.h"
@@ -145,7 +146,7 @@ void StudyMainWindow::_load_joseki_mode() {
   current_mode_ = "joseki";
   resize(950, 720);
   QWidget* container = _build_mode_frame("← Back to Mode Selection", "Joseki Study Mode");
-  _show_unavailable(container, "Joseki Study Mode is not available yet.");
+  mode_instance_ = new JosekiMode(container, nlohmann::json::object(), false, this);
 }
 
 void StudyMainWindow::_load_fuseki_mode() {

@@ -195,8 +195,7 @@ TEST_F(StudyMainWindowTest, ModeObjectsAreTheRealPlaceholders) {
 TEST_F(StudyMainWindowTest, ModesThatDoNotExistYetSaySo) {
   StudyMainWindow& window = open_window();
   const std::pair<const char*, const char*> cases[] = {
-      {"card_games_button", "The games window is not available yet."},
-      {"card_joseki_button", "Joseki Study Mode is not available yet."}};
+      {"card_games_button", "The games window is not available yet."}};
   for (const auto& [start, notice] : cases) {
     SCOPED_TRACE(start);
     click(start);
