@@ -96,6 +96,7 @@ QWidget* LessonsMode::_build_left_panel(QWidget* parent) {
   layout->addWidget(canvas_, 0, Qt::AlignLeft | Qt::AlignTop);
 
   auto* controls = new QHBoxLayout();
+  controls->setSpacing(3);
   const struct {
     const char* text;
     const char* name;
@@ -103,8 +104,11 @@ QWidget* LessonsMode::_build_left_panel(QWidget* parent) {
   } stage_buttons[] = {{"⏮ Початок уроку", "restart_lesson_button", &LessonsMode::_restart_lesson},
                        {"⏭ Наступний крок", "next_stage_button", &LessonsMode::_next_stage},
                        {"⏪ Попередній крок", "prev_stage_button", &LessonsMode::_prev_stage}};
+  // The row must fit beside the board in the selector's window: a compact font for its buttons.
+  const QFont row_font = named_font("Arial", 9);
   for (const auto& b : stage_buttons) {
     QPushButton* button = make_button(panel, b.text, b.name, 0, true);
+    button->setFont(row_font);
     connect(button, &QPushButton::clicked, this, b.action);
     controls->addWidget(button);
   }
@@ -114,12 +118,14 @@ QWidget* LessonsMode::_build_left_panel(QWidget* parent) {
   clock_label_->setFont(named_font("Arial", 10, true));
   controls->addWidget(clock_label_);
   QPushButton* settings = make_button(panel, "⚙ Налаштування", "settings_button", 0, true);
+  settings->setFont(row_font);
   connect(settings, &QPushButton::clicked, this, &LessonsMode::_show_settings);
   controls->addWidget(settings);
   layout->addLayout(controls);
 
   auto* navigation = new QHBoxLayout();
   auto* nav_label = new QLabel("Навігація варіантом:", panel);
+  nav_label->setFont(row_font);
   navigation->addWidget(nav_label);
   const struct {
     const char* text;
@@ -131,6 +137,7 @@ QWidget* LessonsMode::_build_left_panel(QWidget* parent) {
                      {"⏭ Кінець", "nav_end_button", &LessonsMode::_nav_end}};
   for (const auto& b : nav_buttons) {
     QPushButton* button = make_button(panel, b.text, b.name, 0, true);
+    button->setFont(row_font);
     connect(button, &QPushButton::clicked, this, b.action);
     navigation->addWidget(button);
   }
@@ -185,6 +192,9 @@ QWidget* LessonsMode::_build_right_panel(QWidget* parent) {
   lesson_list_->setObjectName("lesson_list");
   lesson_list_->setAccessibleName("Уроки");
   lesson_list_->setFont(named_font("Arial", 9));
+  // Titles carry two languages; long ones wrap instead of scrolling sideways.
+  lesson_list_->setWordWrap(true);
+  lesson_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lesson_list_->setMinimumHeight(QFontMetrics(lesson_list_->font()).lineSpacing() * 10 + 8);
   connect(lesson_list_, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { _start_lesson_at(lesson_list_->row(item)); });

@@ -25,6 +25,7 @@
 #include "gui/toolkit/canvas.h"
 #include "gui/toolkit/manual_scheduler.h"
 #include "gui/toolkit/scripted_prompts.h"
+#include "../shell/shell_fixture.h"
 
 namespace vemu {
 namespace {
@@ -234,6 +235,16 @@ TEST_F(LessonsModeTest, ErrorsAddPenaltyRepetitionsThatCarryIntoLaterStages) {
   EXPECT_EQ(mode.L1_current(), 5) << "penalties hold until the next show stage";
   EXPECT_EQ(mode.L1_counter(), 0);
   EXPECT_NE(message().find("Спроба 1 з 5"), std::string::npos) << message();
+
+  repetitions = 0;
+  while (mode.current_stage() == LessonsMode::STAGE_PLAY_WHITE) {
+    play_repetition();
+    ++repetitions;
+    scheduler_.advance(mode.L1_counter() >= mode.L1_current() ? 3500 : 2500);
+  }
+  EXPECT_EQ(repetitions, 5);
+  EXPECT_EQ(mode.current_stage(), LessonsMode::STAGE_PLAY_BOTH);
+  EXPECT_EQ(mode.L1_current(), 5);
 }
 
 TEST_F(LessonsModeTest, SymmetricHitsArePlacedAtTheExpectedPoint) {
@@ -252,12 +263,16 @@ TEST_F(LessonsModeTest, SymmetricHitsArePlacedAtTheExpectedPoint) {
   EXPECT_FALSE(mode.board().get_stone(4, 4).has_value());
   EXPECT_EQ(message(), "✓ Правильно! (Інший кут)\n\nСпроба 1 з 3\nПомилок: 0");
 
+  // After an error the message counts the repetitions required now.
+  const auto [wx, wy] = wrong_point();
+  click_point(wx, wy);
+  ASSERT_EQ(mode.errors_count(), 1);
   // White (6, 3) is expected at (14, 3); its transposed image in this corner is (17, 6).
   click_point(17, 6);
   EXPECT_TRUE(mode.board().get_stone(14, 3).is_white());
   EXPECT_FALSE(mode.board().get_stone(17, 6).has_value());
-  EXPECT_EQ(message(), "✓ Правильно! (Симетрія)\n\nСпроба 1 з 3\nПомилок: 0");
-  EXPECT_EQ(mode.errors_count(), 0);
+  EXPECT_EQ(message(), "✓ Правильно! (Симетрія)\n\nСпроба 1 з 4\nПомилок: 1");
+  EXPECT_EQ(mode.errors_count(), 1);
 }
 
 TEST_F(LessonsModeTest, TransformationTable) {
@@ -513,6 +528,33 @@ TEST_F(LessonsModeTest, NewDefaultFileStartsWithTheStarterLessons) {
   frame_ = std::make_unique<QWidget>();
   mode_ = new LessonsMode(frame_.get());
   EXPECT_EQ(mode_->lesson_list()->count(), count) << "an existing file is not filled again";
+}
+
+// The selector's lessons card builds the mode in the window.
+class LessonsModeInWindowTest : public testing::ShellTest {};
+
+TEST_F(LessonsModeInWindowTest, LessonsCardOpensTheModeWithTheStarterLessons) {
+  StudyMainWindow& window = open_window();
+  click("card_lessons_button");
+  auto* mode = qobject_cast<LessonsMode*>(window.mode_instance());
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->study_window(), &window);
+  EXPECT_EQ(mode->lesson_list()->count(), 3);
+  EXPECT_TRUE(prompts_.calls().empty());
+}
+
+TEST_F(LessonsModeInWindowTest, AnUnreadableLessonsFileIsReportedAndTheWindowCanGoBack) {
+  std::filesystem::create_directories(LessonsDatabase::default_path());
+  StudyMainWindow& window = open_window();
+  click("card_lessons_button");
+  EXPECT_EQ(window.mode_instance(), nullptr);
+  ASSERT_EQ(prompts_.calls().size(), 1u);
+  EXPECT_EQ(prompts_.last().kind, PromptKind::Error);
+  EXPECT_EQ(prompts_.last().title, "Помилка");
+  EXPECT_EQ(text_of("mode_unavailable"), "Режим уроків недоступний.");
+  click("back_button");
+  flush_deletions();
+  EXPECT_EQ(window.current_mode(), std::nullopt);
 }
 
 }  // namespace
