@@ -24,6 +24,7 @@
 #include "gui/shell/study_main_window.h"
 #include "gui/toolkit/canvas.h"
 #include "storage/joseki/joseki_database.h"
+#include "storage/lessons/lessons_database.h"
 
 namespace vemu {
 
@@ -42,7 +43,9 @@ JosekiMode::JosekiMode(QWidget* parent_frame, nlohmann::json settings, bool admi
       settings_(settings.is_object() ? std::move(settings) : nlohmann::json::object()),
       admin_mode_(admin_mode),
       study_window_(study_window),
-      joseki_settings_(options.settings_path) {
+      joseki_settings_(options.settings_path),
+      host_db_(admin_mode ? options.database : nullptr),
+      lessons_path_(options.lessons_path) {
   setObjectName("joseki_mode");
   joseki_settings_.load();
   if (!admin_mode_) {
@@ -58,7 +61,7 @@ JosekiMode::JosekiMode(QWidget* parent_frame, nlohmann::json settings, bool admi
   // The lesson store (used only by lesson authoring) is opened by joseki_mode_lessons.cpp when
   // that part needs it.
   start_time_ = std::chrono::steady_clock::now();
-  navigator_ = std::make_unique<JosekiNavigator>(db_.get());
+  navigator_ = std::make_unique<JosekiNavigator>(db());
 
   _build_layout();
   training_ = std::make_unique<JosekiTraining>(
@@ -296,14 +299,14 @@ void JosekiMode::_update_comment() {
       node = next;
     }
     if (node != nullptr && !moves.empty()) comment = node->comment;
-  } else if (db_ && !moves.empty() && navigator_->in_tree()) {
+  } else if (db() && !moves.empty() && navigator_->in_tree()) {
     // The interface language first, English when the move has no comment in it.
     std::string language = Localization::get_language();
     for (char& c : language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     try {
       for (const std::string& code : {language, std::string("EN")}) {
-        comment = db_->get_move_comment(std::nullopt, code);
-        if (comment.empty()) comment = db_->get_move_short_comment(std::nullopt, code);
+        comment = db()->get_move_comment(std::nullopt, code);
+        if (comment.empty()) comment = db()->get_move_short_comment(std::nullopt, code);
         if (!comment.empty()) break;
       }
     } catch (const std::exception& e) {

@@ -4,15 +4,19 @@
 #include <QPointer>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/joseki/joseki_move.h"
 #include "core/joseki/joseki_sgf_parser.h"
+#include "gui/joseki/joseki_admin_fields.h"
 #include "gui/joseki/joseki_settings.h"
 #include "gui/toolkit/scheduler.h"
+#include "storage/sqlite_row.h"
 
 class QAction;
 class QActionGroup;
@@ -28,6 +32,8 @@ namespace vemu {
 
 class JosekiBoardView;
 class JosekiDatabaseV2;
+class JosekiLessonForm;
+class LessonsDatabase;
 class JosekiNavigator;
 class JosekiTraining;
 class StudyMainWindow;
@@ -38,6 +44,10 @@ struct JosekiModeOptions {
   std::optional<std::filesystem::path> db_path;
   // The settings file; absent: ~/.vemu/joseki_settings.json.
   std::optional<std::filesystem::path> settings_path;
+  // The lessons file of lesson authoring; absent: the lesson store's default file.
+  std::optional<std::filesystem::path> lessons_path;
+  // In admin mode the host's facade (the mode opens none itself); it must outlive the mode.
+  JosekiDatabaseV2* database = nullptr;
 };
 
 // The joseki study screen, built inside a frame of the selector window: one board on which the
@@ -120,14 +130,34 @@ class JosekiMode : public QObject {
   void _on_source_changed();
   void _on_short_comment_changed();
   void _on_full_comment_changed();
+  // Hands the mode the host's fields (admin mode only; ignored otherwise) and synchronises
+  // them 100 ms later. The widgets must outlive the mode or be removed with
+  // set_admin_editor(std::nullopt).
+  void set_admin_editor(std::optional<JosekiAdminFields> fields);
+  const std::optional<JosekiAdminFields>& admin_editor() const { return admin_editor_; }
+  // The id of the move the admin fields edit: the facade's position while every played move is
+  // in the tree; absent at the start and off the tree.
+  std::optional<std::int64_t> _admin_current_move() const;
 
   // --- Settings dialog and lessons (joseki_mode_lessons.cpp). ---
   void _show_settings_dialog();
+  // The settings dialog's OK: stores and saves the values, applies coordinates, label style and
+  // last-move marker, then switches the guess and the replay mode by their flags.
+  void _apply_settings_dialog(const nlohmann::ordered_json& values);
   void _show_lessons_list();
   void _open_lessons_editor();
   // Opens the lesson form over `parent`; absent lesson id: a new lesson.
-  void _show_lesson_form(QWidget* parent, std::optional<long long> lesson_id,
-                         const std::string& creator);
+  void _show_lesson_form(QWidget* parent, std::optional<std::int64_t> lesson_id,
+                         const std::string& creator,
+                         const std::vector<std::string>& difficulty_levels,
+                         const std::vector<std::string>& categories,
+                         std::function<void()> refresh_callback);
+  // The lesson store of lesson authoring, opened on first use; throws when it cannot be opened.
+  LessonsDatabase& lessons_db();
+  // The open lesson form, if any.
+  JosekiLessonForm* lesson_form() const;
+  // The lessons editor window, if open.
+  QWidget* lessons_editor_window() const { return lessons_editor_window_; }
 
   // --- State, for the collaborators and for tests. ---
   JosekiNavigator& navigator() { return *navigator_; }
@@ -135,7 +165,7 @@ class JosekiMode : public QObject {
   JosekiTraining& training() { return *training_; }
   JosekiSettings& joseki_settings() { return joseki_settings_; }
   const nlohmann::json& settings() const { return settings_; }
-  JosekiDatabaseV2* db() const { return db_.get(); }
+  JosekiDatabaseV2* db() const { return db_ ? db_.get() : host_db_; }
   bool admin_mode() const { return admin_mode_; }
   bool teacher_input_mode() const { return teacher_input_mode_; }
   // "view", "guess" or "replay": the menu's mode value.
@@ -163,6 +193,10 @@ class JosekiMode : public QObject {
   // Re-reads the settings into the menu's check and radio entries.
   void _sync_menu_entries();
   QMainWindow* _main_window() const;
+  // Fills the admin fields from the current move (joseki_mode_teacher.cpp).
+  void _fill_admin_fields();
+  // "▶ Start Lesson" of the lesson list (joseki_mode_lessons.cpp).
+  void _start_listed_lesson(const Row& lesson);
 
   QPointer<QWidget> parent_frame_;
   nlohmann::json settings_;
@@ -170,6 +204,12 @@ class JosekiMode : public QObject {
   QPointer<StudyMainWindow> study_window_;
   JosekiSettings joseki_settings_;
   std::unique_ptr<JosekiDatabaseV2> db_;
+  JosekiDatabaseV2* host_db_ = nullptr;
+  std::optional<std::filesystem::path> lessons_path_;
+  std::unique_ptr<LessonsDatabase> lessons_db_;
+  std::optional<JosekiAdminFields> admin_editor_;
+  QPointer<QWidget> lesson_form_;
+  QPointer<QWidget> lessons_editor_window_;
   std::string db_error_;
   bool db_empty_ = false;
   JosekiSGFParser sgf_parser_;
