@@ -145,6 +145,10 @@ class JosekiMode : public QObject {
   // last-move marker, then switches the guess and the replay mode by their flags.
   void _apply_settings_dialog(const nlohmann::ordered_json& values);
   void _show_lessons_list();
+  // "▶ Start Lesson" of the lesson list with the lesson's list row: clears the board, shows
+  // "Lesson Started", then opens the lessons mode on the lesson (the selector window switches to
+  // it); without a selector window the lesson's first variation is shown on the board.
+  void _start_listed_lesson(const Row& lesson);
   void _open_lessons_editor();
   // Opens the lesson form over `parent`; absent lesson id: a new lesson.
   void _show_lesson_form(QWidget* parent, std::optional<std::int64_t> lesson_id,
@@ -195,8 +199,6 @@ class JosekiMode : public QObject {
   QMainWindow* _main_window() const;
   // Fills the admin fields from the current move (joseki_mode_teacher.cpp).
   void _fill_admin_fields();
-  // "▶ Start Lesson" of the lesson list (joseki_mode_lessons.cpp).
-  void _start_listed_lesson(const Row& lesson);
 
   QPointer<QWidget> parent_frame_;
   nlohmann::json settings_;
