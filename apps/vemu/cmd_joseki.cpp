@@ -66,6 +66,8 @@ int joseki_import(const std::vector<std::string>& args) {
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   const Json report{{"moves_added", result.moves_added},
                     {"transpositions", result.transpositions},
+                    {"setup_nodes_left_out", result.setup_nodes},
+                    {"setup_node_paths", result.setup_paths},
                     {"seconds", seconds.count()}};
   std::cout << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   return 0;

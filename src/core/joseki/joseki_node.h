@@ -28,6 +28,8 @@ class JosekiNode {
   bool is_mistake = false;
   // Reserved; always false.
   bool is_tenuki = false;
+  // True when the node places or removes stones ("AB", "AW" or "AE"); only its move is used.
+  bool has_setup = false;
 
   // Appends the child and returns a pointer to it; the node takes ownership.
   JosekiNode* add_child(std::unique_ptr<JosekiNode> node);

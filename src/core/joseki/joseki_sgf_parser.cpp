@@ -68,6 +68,8 @@ std::unique_ptr<JosekiNode> read_node(const std::string& text, std::size_t& pos,
     node->move = read_move("W", it_w->second);
   }
   node->is_mistake = properties.contains("BM") || properties.contains("TE");
+  node->has_setup =
+      properties.contains("AB") || properties.contains("AW") || properties.contains("AE");
   return node;
 }
 
@@ -98,6 +100,7 @@ const JosekiNode& JosekiSGFParser::parse(std::string_view sgf_content) {
       if (first_node && !node->move && open_sequences.back() == root_.get()) {
         // The record's own root node holds game information, not a step of play.
         root_->comment = node->comment;
+        root_->has_setup = node->has_setup;
       } else {
         open_sequences.back() = open_sequences.back()->add_child(std::move(node));
       }

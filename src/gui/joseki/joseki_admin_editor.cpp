@@ -75,7 +75,7 @@ JosekiAdminEditor::JosekiAdminEditor(std::optional<std::filesystem::path> db_pat
                                      std::optional<std::filesystem::path> settings_path) {
   setObjectName("joseki_admin_editor");
   setWindowTitle("Joseki Admin Editor");
-  db_ = std::make_unique<JosekiDatabaseV2>(db_path);
+  auto db = std::make_unique<JosekiDatabaseV2>(db_path);
 
   auto* central = new QWidget(this);
   auto* layout = new QHBoxLayout(central);
@@ -89,8 +89,8 @@ JosekiAdminEditor::JosekiAdminEditor(std::optional<std::filesystem::path> db_pat
 
   JosekiModeOptions options;
   options.settings_path = settings_path;
-  options.database = db_.get();
   mode_ = new JosekiMode(board_frame, nlohmann::json::object(), true, nullptr, options);
+  mode_->set_db(std::move(db));
 
   JosekiAdminFields fields;
   fields.quality = quality_;
@@ -110,7 +110,6 @@ JosekiAdminEditor::JosekiAdminEditor(std::optional<std::filesystem::path> db_pat
 
 JosekiAdminEditor::~JosekiAdminEditor() {
   if (comment_timer_ != 0) scheduler().cancel(comment_timer_);
-  // The screen goes before the facade it uses.
   delete mode_.data();
 }
 
@@ -206,7 +205,7 @@ void JosekiAdminEditor::_load_source_list() {
   const QString current = source_->currentText();
   QStringList sources;
   try {
-    for (const std::string& text : db_->tree().get_all_sources("EN")) sources << qs(text);
+    for (const std::string& text : db().tree().get_all_sources("EN")) sources << qs(text);
   } catch (const std::exception& e) {
     admin_log().error("Failed to load sources: {}", e.what());
     return;
@@ -283,8 +282,8 @@ void JosekiAdminEditor::_update_move_header() {
   }
   add_move_->setChecked(mode_->teacher_input_mode());
   try {
-    statusBar()->showMessage(qs(db_->tree().db_path().string() + "   ·   " +
-                                std::to_string(db_->tree().get_total_moves()) + " moves"));
+    statusBar()->showMessage(qs(db().tree().db_path().string() + "   ·   " +
+                                std::to_string(db().tree().get_total_moves()) + " moves"));
   } catch (const std::exception& e) {
     admin_log().error("Failed to count moves: {}", e.what());
   }
@@ -301,7 +300,7 @@ void JosekiAdminEditor::_delete_current_move() {
   const JosekiMove last = mode_->navigator().current_moves().back();
   int count = 0;
   try {
-    count = subtree_size(db_->tree(), *move_id);
+    count = subtree_size(db().tree(), *move_id);
   } catch (const std::exception& e) {
     prompts().show_error("Database Error", std::string("Failed to read the tree:\n") + e.what());
     return;
@@ -318,7 +317,7 @@ void JosekiAdminEditor::_delete_current_move() {
     return;
   }
   try {
-    db_->tree().delete_move(*move_id);
+    db().tree().delete_move(*move_id);
   } catch (const std::exception& e) {
     admin_log().error("Failed to delete move {}: {}", *move_id, e.what());
     prompts().show_error("Database Error", std::string("Failed to delete the move:\n") + e.what());

@@ -31,7 +31,7 @@ class JosekiDatabaseV2;
 // after typing stops or when the field loses focus (an edit is dropped if the position changed
 // meanwhile). Every write is one transaction; a failed one is shown and leaves the tree as it was.
 //
-// The window owns the facade over the tree file and the screen; closing it closes both.
+// The window owns the screen, which owns the facade over the tree file.
 class JosekiAdminEditor : public QMainWindow {
  public:
   // Typing pause after which a comment is written.
@@ -45,7 +45,7 @@ class JosekiAdminEditor : public QMainWindow {
   ~JosekiAdminEditor() override;
 
   JosekiMode& mode() { return *mode_; }
-  JosekiDatabaseV2& db() { return *db_; }
+  JosekiDatabaseV2& db() { return *mode_->db(); }
 
   // "🗑 Delete Move…": asks, naming how many moves go, and removes the current move with its
   // subtree, their statistics, sources and transpositions; the board steps back one move.
@@ -65,7 +65,6 @@ class JosekiAdminEditor : public QMainWindow {
   QWidget* _build_fields(QWidget* parent);
   void _comment_edited(bool is_short);
 
-  std::unique_ptr<JosekiDatabaseV2> db_;
   QPointer<JosekiMode> mode_;
   QLabel* move_label_ = nullptr;
   QComboBox* quality_ = nullptr;

@@ -100,13 +100,23 @@ void JosekiBoardView::draw_move_labels(const JosekiBoardPicture& picture) {
 }
 
 void JosekiBoardView::draw_notice(const QString& text) {
-  const double middle = kCanvasSize / 2.0;
-  canvas_->create_rectangle(60, middle - 45, kCanvasSize - 60, middle + 45,
-                            {.fill = "white", .outline = "#7f8c8d", .tags = {"db_notice"}});
+  // Each line is its own centred item, on a white panel across the middle of the board.
+  const QStringList lines = text.split('\n');
   QFont font(QStringLiteral("Arial"));
   font.setPointSize(11);
-  canvas_->create_text(middle, middle, text,
-                       {.fill = "#2c3e50", .font = font, .tags = {"db_notice"}});
+  const double line_height = QFontMetrics(font).lineSpacing();
+  const QPointF middle =
+      canvas_point({10, 10}).value_or(QPointF(kCanvasSize / 2.0, kCanvasSize / 2.0));
+  const double half_height = line_height * static_cast<double>(lines.size()) / 2.0 + 14;
+  canvas_->create_rectangle(50, middle.y() - half_height, kCanvasSize - 50,
+                            middle.y() + half_height,
+                            {.fill = "white", .outline = "#7f8c8d", .tags = {"db_notice"}});
+  double y = middle.y() - line_height * (static_cast<double>(lines.size()) - 1) / 2.0;
+  for (const QString& line : lines) {
+    canvas_->create_text(middle.x(), y, line,
+                         {.fill = "#2c3e50", .font = font, .tags = {"db_notice"}});
+    y += line_height;
+  }
 }
 
 std::optional<BoardPoint> JosekiBoardView::board_point_at(int px, int py) const {

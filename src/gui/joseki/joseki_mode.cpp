@@ -43,9 +43,7 @@ JosekiMode::JosekiMode(QWidget* parent_frame, nlohmann::json settings, bool admi
       settings_(settings.is_object() ? std::move(settings) : nlohmann::json::object()),
       admin_mode_(admin_mode),
       study_window_(study_window),
-      joseki_settings_(options.settings_path),
-      host_db_(admin_mode ? options.database : nullptr),
-      lessons_path_(options.lessons_path) {
+      joseki_settings_(options.settings_path) {
   setObjectName("joseki_mode");
   joseki_settings_.load();
   if (!admin_mode_) {
@@ -58,8 +56,11 @@ JosekiMode::JosekiMode(QWidget* parent_frame, nlohmann::json settings, bool admi
       mode_log().error("Failed to load joseki database: {}", e.what());
     }
   }
-  // The lesson store (used only by lesson authoring) is opened by joseki_mode_lessons.cpp when
-  // that part needs it.
+  try {
+    lessons_db_ = std::make_unique<LessonsDatabase>(options.lessons_db_path);
+  } catch (const std::exception& e) {
+    mode_log().error("Failed to open the lessons database: {}", e.what());
+  }
   start_time_ = std::chrono::steady_clock::now();
   navigator_ = std::make_unique<JosekiNavigator>(db());
 
@@ -206,6 +207,16 @@ QMainWindow* JosekiMode::_main_window() const {
   return nullptr;
 }
 
+void JosekiMode::set_db(std::unique_ptr<JosekiDatabaseV2> db) {
+  db_ = std::move(db);
+  db_error_.clear();
+  db_empty_ = false;
+  navigator_->set_database(db_.get());
+  _update_comment();
+  _refresh_board();
+  _sync_admin_panel_fields();
+}
+
 std::string JosekiMode::study_mode() const {
   if (joseki_settings_.get_bool("replay_mode")) return "replay";
   if (joseki_settings_.get_bool("guess_mode")) return "guess";
@@ -215,8 +226,8 @@ std::string JosekiMode::study_mode() const {
 QString JosekiMode::board_notice() const {
   if (admin_mode_) return {};
   if (!db_) {
-    return "The joseki database could not be opened,\nso there are no joseki to show.\n" +
-           shell::qs(db_error_).left(60);
+    return "The joseki database could not be opened,\nso there are no joseki to show.\n(" +
+           shell::qs(db_error_).left(60) + ")";
   }
   if (db_empty_) {
     return "The joseki database is empty:\nthere are no joseki to show yet.";

@@ -44,10 +44,8 @@ struct JosekiModeOptions {
   std::optional<std::filesystem::path> db_path;
   // The settings file; absent: ~/.vemu/joseki_settings.json.
   std::optional<std::filesystem::path> settings_path;
-  // The lessons file of lesson authoring; absent: the lesson store's default file.
-  std::optional<std::filesystem::path> lessons_path;
-  // In admin mode the host's facade (the mode opens none itself); it must outlive the mode.
-  JosekiDatabaseV2* database = nullptr;
+  // The lesson store; absent: ~/.vemu/joseki_lessons.db.
+  std::optional<std::filesystem::path> lessons_db_path;
 };
 
 // The joseki study screen, built inside a frame of the selector window: one board on which the
@@ -156,8 +154,6 @@ class JosekiMode : public QObject {
                          const std::vector<std::string>& difficulty_levels,
                          const std::vector<std::string>& categories,
                          std::function<void()> refresh_callback);
-  // The lesson store of lesson authoring, opened on first use; throws when it cannot be opened.
-  LessonsDatabase& lessons_db();
   // The open lesson form, if any.
   JosekiLessonForm* lesson_form() const;
   // The lessons editor window, if open.
@@ -169,7 +165,12 @@ class JosekiMode : public QObject {
   JosekiTraining& training() { return *training_; }
   JosekiSettings& joseki_settings() { return joseki_settings_; }
   const nlohmann::json& settings() const { return settings_; }
-  JosekiDatabaseV2* db() const { return db_ ? db_.get() : host_db_; }
+  JosekiDatabaseV2* db() const { return db_.get(); }
+  // Gives the screen its database: the hosting teacher's panel does this in admin mode, where
+  // the screen opens none itself. The position goes back to the start and is redrawn.
+  void set_db(std::unique_ptr<JosekiDatabaseV2> db);
+  // The lesson store of lesson authoring; null when it could not be opened.
+  LessonsDatabase* lessons_db() const { return lessons_db_.get(); }
   bool admin_mode() const { return admin_mode_; }
   bool teacher_input_mode() const { return teacher_input_mode_; }
   // "view", "guess" or "replay": the menu's mode value.
@@ -206,14 +207,12 @@ class JosekiMode : public QObject {
   QPointer<StudyMainWindow> study_window_;
   JosekiSettings joseki_settings_;
   std::unique_ptr<JosekiDatabaseV2> db_;
-  JosekiDatabaseV2* host_db_ = nullptr;
-  std::optional<std::filesystem::path> lessons_path_;
+  std::string db_error_;
+  bool db_empty_ = false;
   std::unique_ptr<LessonsDatabase> lessons_db_;
   std::optional<JosekiAdminFields> admin_editor_;
   QPointer<QWidget> lesson_form_;
   QPointer<QWidget> lessons_editor_window_;
-  std::string db_error_;
-  bool db_empty_ = false;
   JosekiSGFParser sgf_parser_;
   bool pattern_loaded_ = false;
   std::unique_ptr<JosekiNavigator> navigator_;

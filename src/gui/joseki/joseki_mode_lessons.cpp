@@ -52,16 +52,18 @@ void place_right_of(QWidget* window, QWidget* beside) {
   if (frame.isValid()) window->move(frame.right() + 10, frame.top());
 }
 
+// The lesson store the screen opened; throws when it could not be opened.
+LessonsDatabase& lessons_store(LessonsDatabase* db) {
+  if (!db) throw std::runtime_error("The lessons database could not be opened");
+  return *db;
+}
+
 }  // namespace
 
 JosekiLessonForm* JosekiMode::lesson_form() const {
   return static_cast<JosekiLessonForm*>(lesson_form_.data());
 }
 
-LessonsDatabase& JosekiMode::lessons_db() {
-  if (!lessons_db_) lessons_db_ = std::make_unique<LessonsDatabase>(lessons_path_);
-  return *lessons_db_;
-}
 
 void JosekiMode::_show_settings_dialog() {
   JosekiMenuEntries menu{coordinates_action_, last_move_action_, letters_action_, dots_action_};
@@ -88,7 +90,7 @@ void JosekiMode::_apply_settings_dialog(const nlohmann::ordered_json& values) {
 void JosekiMode::_show_lessons_list() {
   LessonsDatabase* db = nullptr;
   try {
-    db = &lessons_db();
+    db = &lessons_store(lessons_db());
   } catch (const std::exception& e) {
     lessons_log().error("Failed to open lessons database: {}", e.what());
     prompts().show_error("Error", std::string("Failed to open lessons database: ") + e.what());
@@ -117,7 +119,7 @@ void JosekiMode::_start_listed_lesson(const Row& lesson) {
 
   std::optional<LessonRecord> record;
   try {
-    if (const auto id = lesson.get_int("id")) record = lessons_db().get_lesson(*id);
+    if (const auto id = lesson.get_int("id")) record = lessons_store(lessons_db()).get_lesson(*id);
   } catch (const std::exception& e) {
     lessons_log().error("Failed to load lesson: {}", e.what());
   }
@@ -166,7 +168,9 @@ void JosekiMode::_open_lessons_editor() {
   try {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    window->editor = new LessonsEditor(window, opener, lessons_path_);
+    window->editor = new LessonsEditor(
+        window, opener,
+        lessons_db_ ? std::optional<std::filesystem::path>(lessons_db_->path()) : std::nullopt);
     layout->addWidget(window->editor);
   } catch (const std::exception& e) {
     lessons_log().error("Failed to open lessons editor: {}", e.what());
@@ -194,7 +198,7 @@ void JosekiMode::_show_lesson_form(QWidget* parent, std::optional<std::int64_t> 
   }
   std::optional<LessonRecord> lesson;
   if (lesson_id) {
-    lesson = lessons_db().get_lesson(*lesson_id);
+    lesson = lessons_store(lessons_db()).get_lesson(*lesson_id);
     if (!lesson) {
       prompts().show_error("Error", "Lesson ID " + std::to_string(*lesson_id) + " not found");
       return;
@@ -217,7 +221,7 @@ void JosekiMode::_show_lesson_form(QWidget* parent, std::optional<std::int64_t> 
     if (guard) guard->teacher_input_mode_ = on;
   };
   QWidget* over = parent ? parent : _main_window();
-  auto* form = new JosekiLessonForm(over, lessons_db(), std::move(lesson), creator,
+  auto* form = new JosekiLessonForm(over, lessons_store(lessons_db()), std::move(lesson), creator,
                                     difficulty_levels, categories, std::move(refresh_callback),
                                     std::move(host));
   place_right_of(form, _main_window() ? _main_window() : over);

@@ -37,6 +37,11 @@ class JosekiNavigator {
   explicit JosekiNavigator(JosekiDatabaseV2* db);
 
   JosekiDatabaseV2* db() const { return db_; }
+  // Replaces the database (may be null) and goes back to the start.
+  void set_database(JosekiDatabaseV2* db) {
+    db_ = db;
+    reset();
+  }
   GoBoard& board() { return board_; }
   const GoBoard& board() const { return board_; }
 

@@ -12,6 +12,7 @@
 
 #include "core/i18n/localization.h"
 #include "core/util/logging.h"
+#include "gui/games/study_games_main_window.h"
 #include "gui/joseki/joseki_mode.h"
 #include "gui/lessons/lessons_mode.h"
 #include "gui/shell/fuseki_mode.h"
@@ -137,9 +138,28 @@ void StudyMainWindow::_show_unavailable(QWidget* container, const std::string& t
 }
 
 void StudyMainWindow::_load_games_mode() {
-  QWidget* container = _build_mode_frame("← Back to Mode Selection", "Professional Games Study");
-  _show_unavailable(container, "The games window is not available yet.");
-  window_log().info("Games mode is not available yet");
+  // The games window is a separate top-level window; the selector hides while it is open. Its
+  // owner is the hidden root (this window when there is none), so it never outlives the process.
+  StudyGamesMainWindow* games = nullptr;
+  try {
+    games = new StudyGamesMainWindow(root() != nullptr ? root() : this);
+  } catch (const std::exception& e) {
+    window_log().error("Failed to open the games window: {}", e.what());
+    prompts().show_error("Error", std::string("Failed to open the games window: ") + e.what());
+    return;
+  }
+  shell::clear_frame(main_frame_);
+  hide();
+  QPointer<StudyGamesMainWindow> opened(games);
+  games->set_close_handler([this, opened] {
+    if (opened) {
+      opened->hide();
+      opened->deleteLater();
+    }
+    show();
+    _show_mode_selector();
+  });
+  games->show();
 }
 
 void StudyMainWindow::_load_joseki_mode() {

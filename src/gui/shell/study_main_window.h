@@ -22,9 +22,9 @@ using ProcessExit = std::function<void(int status)>;
 // language button) and builds the in-window modes (joseki, fuseki, problems, lessons) inside its
 // main frame under a header with a back button. Closing it ends the process.
 //
-// Modes that do not exist yet (games window, joseki, lessons) show an in-window frame under the
-// same header, saying the mode is not available yet. The games mode does so too instead of
-// hiding the selector, so the student is never left without a window and can always go back.
+// The games mode hides this window and opens the games window beside it; closing that window
+// shows the selector again. A mode that cannot open its data (the lessons file) shows an in-window
+// notice under the same header, so the student can always go back.
 class StudyMainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -39,7 +39,7 @@ class StudyMainWindow : public QMainWindow {
   // main frame before building the selector in it.
   void _show_mode_selector();
 
-  // Start a mode (see the class comment for the ones that are not available yet).
+  // Start a mode.
   void _load_games_mode();
   void _load_joseki_mode();
   void _load_fuseki_mode();
@@ -77,7 +77,7 @@ class StudyMainWindow : public QMainWindow {
   // Destroys the selector or the mode and builds the header of an in-window mode; returns the
   // container frame the mode is built in.
   QWidget* _build_mode_frame(const std::string& back_text, const std::string& title);
-  // Fills a container with the "not available yet" notice of a mode.
+  // Fills a container with a notice of a mode that could not open.
   void _show_unavailable(QWidget* container, const std::string& text);
   void _build_selector();
   QWidget* _build_card(QWidget* parent, const std::string& name, const std::string& title,

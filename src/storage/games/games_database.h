@@ -67,6 +67,18 @@ struct GamesStatistics {
   std::vector<Row> top_white_players;
 };
 
+// One game as the game list shows it: the list columns of a Games row, without the SGF text.
+// A column that is null in the row is absent here; Num_plays is kept as its decimal text.
+struct GameListRow {
+  std::int64_t game_id = 0;
+  std::optional<std::string> black_player;
+  std::optional<std::string> white_player;
+  std::optional<std::string> result;
+  std::optional<std::string> game_date;
+  std::optional<std::string> event;
+  std::optional<std::string> num_plays;
+};
+
 // The collection of game records: one SQLite file holding the table Games. Each row keeps the SGF
 // text, metadata copied from its root properties, the main line in compact form
 // (";B[pd];W[dd]..."), a 16-hex-digit digest of the first 100 main-line moves used to find
@@ -146,6 +158,11 @@ class GamesDatabase {
                                  const std::string& sort_by = "Date_Added",
                                  const std::string& sort_order = "DESC");
   std::int64_t get_game_count();
+  // The list columns of the most recently added games first (Date_Added, then Game_ID, both
+  // descending), at most `limit` of them, or the whole collection when `limit` is absent. The SGF
+  // texts are not read, so the whole of a large collection fits in memory; a game's text is read
+  // with get_game when it is studied. Implemented in games_database_list.cpp.
+  std::vector<GameListRow> get_game_list(std::optional<int> limit = std::nullopt);
 
   // Adds one SGF file (valid UTF-8 required) with Source set to its file name. Errors, the
   // duplicate error included, propagate.

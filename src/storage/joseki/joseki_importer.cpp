@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/joseki/joseki_miner.h"
 #include "core/joseki/zobrist_hasher.h"
 #include "core/util/logging.h"
 
@@ -33,6 +34,41 @@ std::vector<ZobristHasher::Move> colored(const std::vector<std::pair<int, int>>&
   return moves;
 }
 
+std::string sgf_move(const JosekiMove& move) {
+  std::string text = ";" + move.color + "[";
+  if (move.x > 0 && move.y > 0) {
+    text += static_cast<char>('a' + move.x - 1);
+    text += static_cast<char>('a' + move.y - 1);
+  }
+  return text + "]";
+}
+
+// Counts the nodes with setup stones and keeps the lines of the first few, in file order.
+void scan_setup(const JosekiNode& root, JosekiImportResult& result) {
+  struct Frame {
+    const JosekiNode* node;
+    std::size_t path_length;  // length of the parent's path text
+  };
+  std::string path;
+  std::vector<Frame> pending{{&root, 0}};
+  while (!pending.empty()) {
+    const Frame frame = pending.back();
+    pending.pop_back();
+    path.resize(frame.path_length);
+    if (frame.node->move) path += sgf_move(*frame.node->move);
+    if (frame.node->has_setup) {
+      ++result.setup_nodes;
+      if (result.setup_paths.size() < JosekiImportResult::kSetupPathsShown) {
+        result.setup_paths.push_back(path);
+      }
+    }
+    const auto& children = frame.node->children;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      pending.push_back({it->get(), path.size()});
+    }
+  }
+}
+
 }  // namespace
 
 JosekiImportResult JosekiImporter::import(const JosekiNode& root) {
@@ -43,6 +79,7 @@ JosekiImportResult JosekiImporter::import(const JosekiNode& root) {
     int symmetry;  // turns the pattern's points into the tree's orientation
   };
   moves_added_ = 0;
+  counted_.clear();
   const std::int64_t transpositions_before = tree_.get_total_transpositions();
   VemuJosekiTree::Batch batch(tree_);
 
@@ -88,7 +125,11 @@ JosekiImportResult JosekiImporter::import(const JosekiNode& root) {
     push_children(node, id, depth + 1, symmetry);
   }
   batch.commit();
-  return {moves_added_, tree_.get_total_transpositions() - transpositions_before};
+  JosekiImportResult result;
+  result.moves_added = moves_added_;
+  result.transpositions = tree_.get_total_transpositions() - transpositions_before;
+  scan_setup(root, result);
+  return result;
 }
 
 VemuJosekiTree::MoveId JosekiImporter::place(std::optional<MoveId> parent, int x, int y,
@@ -120,12 +161,38 @@ int JosekiImporter::orientation_of(std::optional<MoveId> parent, int x, int y, M
 
 void JosekiImporter::attach_comment(MoveId id, const std::string& comment) {
   const auto move = tree_.get_move(id);
-  if (!move || move->get_text("comment_key")) return;
+  if (!move) return;
+  const auto existing_key = move->get_text("comment_key");
+  if (JosekiMiner::is_statistics_comment(comment)) {
+    attach_counts(id, existing_key, comment);
+    return;
+  }
+  if (existing_key) return;
   const std::string key = "import_" + std::to_string(id);
   tree_.add_comment(key, "EN", "", comment);
   VemuJosekiTree::MoveUpdate update;
   update.comment_key = key;
   tree_.update_move(id, update);
+}
+
+void JosekiImporter::attach_counts(MoveId id, const std::optional<std::string>& key,
+                                   const std::string& counts) {
+  if (!counted_.insert(id).second) return;
+  const std::string mined_key = "mined_" + std::to_string(id);
+  if (key) {
+    if (*key != mined_key) return;
+    const auto current = tree_.get_comment(mined_key, "EN");
+    if (current) {
+      const auto text = current->get_text("full_comment");
+      if (!text || !JosekiMiner::is_statistics_comment(*text)) return;
+    }
+  }
+  tree_.add_comment(mined_key, "EN", counts, counts);
+  if (!key) {
+    VemuJosekiTree::MoveUpdate update;
+    update.comment_key = mined_key;
+    tree_.update_move(id, update);
+  }
 }
 
 }  // namespace vemu

@@ -11,6 +11,7 @@
 #include "core/joseki/zobrist_hasher.h"
 #include "core/util/logging.h"
 #include "core/util/paths.h"
+#include "storage/joseki/default_joseki_tree.h"
 
 namespace vemu {
 
@@ -82,6 +83,9 @@ void VemuJosekiTree::Batch::commit() {
 
 VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, const Clock& clock)
     : db_path_(db_path ? std::move(*db_path) : default_db_path()), clock_(clock) {
+  // The default tree starts as the shipped one when it does not exist yet.
+  std::error_code missing;
+  if (!db_path && !std::filesystem::exists(db_path_, missing)) DefaultJosekiTree::build(db_path_);
   try {
     db_ = std::make_unique<SQLite::Database>(db_path_.string(),
                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -89,6 +93,15 @@ VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, con
   } catch (const std::exception& e) {
     logger().error("Failed to connect to database: {}", e.what());
     throw;
+  }
+  // Every move viewed writes its view count. With the write-ahead log and normal syncing such a
+  // write costs no disk flush, which keeps a click on the joseki board within one frame; a crash
+  // can lose only the last few counts, never damage the file.
+  try {
+    db_->exec("PRAGMA journal_mode=WAL");
+    db_->exec("PRAGMA synchronous=NORMAL");
+  } catch (const std::exception& e) {
+    logger().warn("Keeping the default journal of {}: {}", db_path_.string(), e.what());
   }
   ensure_schema();
   logger().info("VemuJoseki Tree initialized: {}", db_path_.string());

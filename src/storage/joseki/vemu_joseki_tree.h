@@ -37,7 +37,8 @@ class VemuJosekiTree {
   using MoveId = std::int64_t;
 
   // Opens (creating if needed) the database, the default location when no path is given, and
-  // runs the schema script. Logs and rethrows when the connection cannot be opened; throws when
+  // runs the schema script. A default database that does not exist yet is first built from the
+  // shipped tree (DefaultJosekiTree). Logs and rethrows when the connection cannot be opened; throws when
   // the schema script fails. A missing schema script is logged and the database left unchanged.
   explicit VemuJosekiTree(std::optional<std::filesystem::path> db_path = std::nullopt,
                           const Clock& clock = default_clock());

@@ -20,7 +20,7 @@ const std::vector<std::string> kCategories = {"Opening", "4-4 Point", "3-4 Point
 
 class JosekiLessonAuthoringTest : public JosekiTest {
  protected:
-  LessonsDatabase& lessons() { return mode_->lessons_db(); }
+  LessonsDatabase& lessons() { return *mode_->lessons_db(); }
 
   JosekiLessonForm* open_form(std::optional<std::int64_t> id = std::nullopt,
                               const std::string& creator = "Admin") {

@@ -299,19 +299,31 @@ TEST_F(JosekiModeTest, BackToMenuAndTheCloseButtonReturnToTheSelector) {
   EXPECT_NE(find("card_games"), nullptr);
 }
 
-TEST_F(JosekiModeTest, TheShellBuildsTheScreenWithItsMenus) {
-  StudyMainWindow& window = open_window();
-  click("card_joseki_button");
-  auto* mode = qobject_cast<JosekiMode*>(window.mode_instance());
-  ASSERT_NE(mode, nullptr);
-  auto* bar = qobject_cast<QMenuBar*>(window.menuWidget());
-  ASSERT_NE(bar, nullptr);
-  QStringList menus;
-  for (QAction* action : bar->actions()) menus << action->text();
-  EXPECT_EQ(menus, (QStringList{"Study Mode", "Settings", "Lessons"}));
-  EXPECT_TRUE(window.findChild<QAction*>("joseki_mode_view")->isChecked());
-  EXPECT_EQ(window.findChild<QAction*>("joseki_show_letters")->text().toStdString(),
-            "Show Letters (A, B, C...)");
+TEST_F(JosekiModeTest, TheShellBuildsTheScreenWithMenusInTheInterfaceLanguage) {
+  struct Case {
+    const char* language;
+    QStringList menus;
+    const char* letters;
+  };
+  const Case cases[] = {
+      {"en", {"Study Mode", "Settings", "Lessons"}, "Show Letters (A, B, C...)"},
+      {"uk", {"Режим вивчення", "Налаштування", "Lessons"}, "Показати літери (A, B, C...)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    Localization::set_language(c.language);
+    StudyMainWindow& window = window_ ? *window_ : open_window();
+    click("card_joseki_button");
+    ASSERT_NE(qobject_cast<JosekiMode*>(window.mode_instance()), nullptr);
+    auto* bar = qobject_cast<QMenuBar*>(window.menuWidget());
+    ASSERT_NE(bar, nullptr);
+    QStringList menus;
+    for (QAction* action : bar->actions()) menus << action->text();
+    EXPECT_EQ(menus, c.menus);
+    EXPECT_TRUE(window.findChild<QAction*>("joseki_mode_view")->isChecked());
+    EXPECT_EQ(window.findChild<QAction*>("joseki_show_letters")->text().toStdString(), c.letters);
+    click("back_button");
+    flush_deletions();
+  }
 }
 
 }  // namespace

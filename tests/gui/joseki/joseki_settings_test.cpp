@@ -103,7 +103,11 @@ TEST_F(JosekiSettingsTest, AnEmptyOrUnreadableDatabaseIsSaidOnTheBoard) {
     EXPECT_NE(mode_->board_notice().toStdString().find(c.notice), std::string::npos);
     const auto notice = canvas()->find_withtag("db_notice");
     ASSERT_FALSE(notice.empty());
-    EXPECT_EQ(canvas()->item(notice.back()).text, mode_->board_notice());
+    QStringList shown;
+    for (ItemId id : notice) {
+      if (canvas()->item(id).type == ItemType::Text) shown << canvas()->item(id).text;
+    }
+    EXPECT_EQ(shown.join('\n'), mode_->board_notice());
     EXPECT_EQ(mode_->db() == nullptr, c.content != nullptr);
 
     click_point(4, 4);

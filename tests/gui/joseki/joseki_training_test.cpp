@@ -190,6 +190,13 @@ TEST_F(JosekiTrainingTest, AnEmptySessionReplaysARandomLineOfFiveToTenMoves) {
     }
     EXPECT_NE(last_info_text().find("Moves to replay: " + std::to_string(line.size())),
               std::string::npos);
+    // A random line takes a random corner; the message names it by the index modulo 4.
+    static const char* const kNames[] = {"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"};
+    const int corner = mode_->training().replay_selected_corner().value_or(-1);
+    ASSERT_GE(corner, 0);
+    EXPECT_EQ(nav().current_symmetry(), corner);
+    EXPECT_NE(last_info_text().find(std::string("Corner: ") + kNames[corner % 4] + "\n"),
+              std::string::npos);
   }
   EXPECT_GT(lengths.size(), 1u) << "the length is drawn";
 }

@@ -192,23 +192,6 @@ TEST_F(StudyMainWindowTest, ModeObjectsAreTheRealPlaceholders) {
   EXPECT_EQ(window.findChildren<FusekiMode*>().size(), 0);
 }
 
-TEST_F(StudyMainWindowTest, ModesThatDoNotExistYetSaySo) {
-  StudyMainWindow& window = open_window();
-  const std::pair<const char*, const char*> cases[] = {
-      {"card_games_button", "The games window is not available yet."}};
-  for (const auto& [start, notice] : cases) {
-    SCOPED_TRACE(start);
-    click(start);
-    flush_deletions();
-    EXPECT_EQ(text_of("mode_unavailable"), notice);
-    EXPECT_EQ(window.mode_instance(), nullptr);
-    click("back_button");
-    flush_deletions();
-    EXPECT_NE(find("card_games"), nullptr);
-  }
-  EXPECT_TRUE(prompts_.calls().empty());
-}
-
 TEST_F(StudyMainWindowTest, ClosingEndsTheProcessWithStatusZero) {
   StudyMainWindow& window = open_window();
   end_process_when_destroyed(&window, [this](int status) { exits_.push_back(100 + status); });
