@@ -105,7 +105,7 @@ JosekiAdminEditor::JosekiAdminEditor(std::optional<std::filesystem::path> db_pat
   _load_source_list();
   mode_->set_admin_editor(fields);
   _update_move_header();
-  resize(1180, 760);
+  resize(1180, 640);
 }
 
 JosekiAdminEditor::~JosekiAdminEditor() {
