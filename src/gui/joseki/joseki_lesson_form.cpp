@@ -25,10 +25,11 @@ namespace {
 
 spdlog::logger& form_log() { return log("joseki_lessons"); }
 
-QLabel* field_label(QWidget* parent, const std::string& text) {
+// A bold field label; labels of multi-line fields stand at the top of their row.
+QLabel* field_label(QWidget* parent, const std::string& text, bool top = false) {
   auto* label = new QLabel(qs(text), parent);
   label->setFont(named_font("Arial", 10, true));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setAlignment(Qt::AlignLeft | (top ? Qt::AlignTop : Qt::AlignVCenter));
   return label;
 }
 
@@ -123,7 +124,7 @@ void JosekiLessonForm::_build(const std::vector<std::string>& difficulty_levels,
   title_->setMinimumWidth(QFontMetrics(title_->font()).averageCharWidth() * 60);
   grid->addWidget(title_, row++, 1);
 
-  grid->addWidget(field_label(this, "Description:"), row, 0);
+  grid->addWidget(field_label(this, "Description:", true), row, 0);
   description_ = text_area(this, "lesson_description", 3, 60);
   grid->addWidget(description_, row++, 1);
 
@@ -156,11 +157,11 @@ void JosekiLessonForm::_build(const std::vector<std::string>& difficulty_levels,
   tags_hint->setStyleSheet("color: grey;");
   grid->addWidget(tags_hint, row++, 1);
 
-  grid->addWidget(field_label(this, "Notes:"), row, 0);
+  grid->addWidget(field_label(this, "Notes:", true), row, 0);
   notes_ = text_area(this, "lesson_notes", 3, 60);
   grid->addWidget(notes_, row++, 1);
 
-  grid->addWidget(field_label(this, "Variations:"), row, 0);
+  grid->addWidget(field_label(this, "Variations:", true), row, 0);
   variation_list_ = new QListWidget(this);
   variation_list_->setObjectName("lesson_variations");
   variation_list_->setAccessibleName("Variations");
