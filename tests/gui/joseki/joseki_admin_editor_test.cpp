@@ -78,6 +78,16 @@ TEST_F(JosekiAdminEditorTest, TeacherInputAddsAMoveOnlyAtANewPoint) {
   EXPECT_EQ(tree().get_move_color(*white), "W");
   EXPECT_EQ(nav().current_moves().size(), 2u);
 
+  // Off the tree (after a pass at the start) the facade is not where the board is: nothing is
+  // added there.
+  mode_->_reset_board();
+  mode_->_tenuki();
+  click_point(10, 10);
+  EXPECT_EQ(prompts_.last().kind, PromptKind::Warning);
+  EXPECT_EQ(prompts_.last().title, "Add Move Mode");
+  EXPECT_EQ(tree().get_total_moves(), 10);
+  EXPECT_FALSE(stone_at(10, 10));
+
   mode_->_toggle_add_move_mode();
   EXPECT_FALSE(mode_->teacher_input_mode());
   EXPECT_EQ(prompts_.last().title, "Normal Mode");
