@@ -523,26 +523,39 @@ void VemuJosekiTree::drop_stale_transpositions(const std::vector<MoveId>& moved)
     const std::string target = hash_of->executeStep() ? hash_of->getColumn(0).getString() : "";
 
     // The row holds while one move of the side to move after the parent (a point or the tenuki)
-    // gives the move's position.
+    // gives the move's position. That stone stands on the move's board, in one of the eight
+    // orientations, so only the images of the move's stones need trying.
     bool holds = false;
-    const auto path = path_links(parent_id);
-    if (!target.empty() && !path.empty()) {
-      std::vector<ZobristHasher::Move> moves;
-      std::set<std::pair<int, int>> occupied;
-      for (const Link& link : path) {
-        moves.push_back({link.x, link.y,
-                         moves.size() % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE});
-        occupied.emplace(link.x, link.y);
+    const auto parent_path = path_links(parent_id);
+    const auto move_path = path_links(move_id);
+    if (!target.empty() && !parent_path.empty() && !move_path.empty()) {
+      const auto to_moves = [](const std::vector<Link>& links) {
+        std::vector<ZobristHasher::Move> moves;
+        for (const Link& link : links) {
+          moves.push_back({link.x, link.y,
+                           moves.size() % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE});
+        }
+        return moves;
+      };
+      std::vector<ZobristHasher::Move> moves = to_moves(parent_path);
+      std::set<std::pair<int, int>> candidates{{0, 0}};
+      const ZobristHasher::Grid board = ZobristHasher::board_after(to_moves(move_path));
+      for (int x = 1; x <= ZobristHasher::BOARD_SIZE; ++x) {
+        for (int y = 1; y <= ZobristHasher::BOARD_SIZE; ++y) {
+          if (board[x - 1][y - 1] == ZobristHasher::EMPTY) continue;
+          for (int symmetry = 0; symmetry < ZobristHasher::SYMMETRY_COUNT; ++symmetry) {
+            candidates.insert(ZobristHasher::map_point(symmetry, x, y));
+          }
+        }
       }
       const int color = moves.size() % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE;
       moves.push_back({0, 0, color});
-      holds = compute_position_hash(moves) == target;
-      for (int x = 1; x <= 19 && !holds; ++x) {
-        for (int y = 1; y <= 19 && !holds; ++y) {
-          if (occupied.contains({x, y})) continue;
-          moves.back().x = x;
-          moves.back().y = y;
-          holds = compute_position_hash(moves) == target;
+      for (const auto& [x, y] : candidates) {
+        moves.back().x = x;
+        moves.back().y = y;
+        if (compute_position_hash(moves) == target) {
+          holds = true;
+          break;
         }
       }
     }
