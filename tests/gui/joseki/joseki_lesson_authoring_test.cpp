@@ -103,6 +103,14 @@ TEST_F(JosekiLessonAuthoringTest, SaveRequiresATitleAndAVariation) {
   EXPECT_TRUE(lessons().get_all_lessons().empty());
   EXPECT_TRUE(mode_->teacher_input_mode());
 
+  // The close button is Cancel: the teacher input goes off and nothing is stored.
+  form->close();
+  EXPECT_FALSE(mode_->teacher_input_mode());
+  flush_deletions();
+  EXPECT_EQ(mode_->lesson_form(), nullptr);
+  form = open_form(std::nullopt, "Sensei");
+  title = form->findChild<QLineEdit*>("lesson_title");
+
   click_point(4, 3);
   form->_add_current();
   title->setText("  Approach  ");
