@@ -46,10 +46,10 @@ QComboBox* editable_choice(QWidget* parent, const QString& name, const QStringLi
   return box;
 }
 
-// "Q,6" for a stored point, "tenuki" for (0, 0).
+// "(17, 6)" for a stored point (column, row), "tenuki" for (0, 0).
 std::string point_text(int x, int y) {
   if (x <= 0 || y <= 0) return "tenuki";
-  return std::string(1, static_cast<char>('A' + x - 1)) + "," + std::to_string(y);
+  return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
 // The move and everything after it, counted along the continuations.

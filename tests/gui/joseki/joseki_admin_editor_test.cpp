@@ -168,7 +168,7 @@ TEST_F(JosekiAdminEditorTest, DeleteAsksWithTheCountAndRemovesTheSubtreeWithItsR
   prompts_.answer_yes_no(false);
   editor_->_delete_current_move();
   EXPECT_EQ(prompts_.last().kind, PromptKind::YesNo);
-  EXPECT_NE(prompts_.last().text.find("Delete White F,3 and the 1 move(s) after it?"),
+  EXPECT_NE(prompts_.last().text.find("Delete White (6, 3) and the 1 move(s) after it?"),
             std::string::npos);
   EXPECT_NE(prompts_.last().text.find("2 moves will be removed"), std::string::npos);
   EXPECT_EQ(tree().get_total_moves(), 8);
