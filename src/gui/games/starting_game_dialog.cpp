@@ -37,6 +37,7 @@ StartingGameDialog::StartingGameDialog(QWidget* parent, int max_games) : QDialog
   number_->setAccessibleName("Starting game number");
   number_->setRange(1, max_games);
   number_->setValue(1);
+  number_->setMinimumWidth(number_->fontMetrics().averageCharWidth() * 6 + 30);
   row->addWidget(number_);
   row->addStretch(1);
   layout->addLayout(row);
