@@ -34,6 +34,7 @@ class Canvas;
 class GameListModel;
 class GamesDatabase;
 class StudyDatabase;
+class StudySession;
 
 // The widgets of the study panel that a study session drives. The window builds and owns them;
 // a session uses them while it runs and never reaches further into the window.
@@ -170,6 +171,9 @@ class StudyGamesMainWindow : public QMainWindow {
   GameListModel& game_list_model() { return *list_model_; }
   QTableView* game_list() const { return game_list_; }
   const StudyPanelWidgets& study_panel() const { return study_panel_; }
+  // The study session that runs the study modes on the study panel (created on first use, a
+  // child of the window).
+  StudySession& study_session();
   // The game of the selected list row, or absent.
   std::optional<std::int64_t> selected_game_id() const;
   // The context menu last posted (for tests), or null.
@@ -227,6 +231,7 @@ class StudyGamesMainWindow : public QMainWindow {
   // The number of games in the collection at the last load of the list.
   std::int64_t collection_size_ = 0;
   bool closed_ = false;
+  StudySession* study_session_ = nullptr;
 };
 
 }  // namespace vemu

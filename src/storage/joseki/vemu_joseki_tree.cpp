@@ -94,6 +94,15 @@ VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, con
     logger().error("Failed to connect to database: {}", e.what());
     throw;
   }
+  // Every move viewed writes its view count. With the write-ahead log and normal syncing such a
+  // write costs no disk flush, which keeps a click on the joseki board within one frame; a crash
+  // can lose only the last few counts, never damage the file.
+  try {
+    db_->exec("PRAGMA journal_mode=WAL");
+    db_->exec("PRAGMA synchronous=NORMAL");
+  } catch (const std::exception& e) {
+    logger().warn("Keeping the default journal of {}: {}", db_path_.string(), e.what());
+  }
   ensure_schema();
   logger().info("VemuJoseki Tree initialized: {}", db_path_.string());
 }
