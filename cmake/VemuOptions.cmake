@@ -9,3 +9,13 @@ if(VEMU_SANITIZE)
                                                 -fno-sanitize-recover=undefined)
   target_link_options(vemu_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(VEMU_FUZZ)
+  # Coverage for libFuzzer plus memory and undefined-behaviour checks in every library; only the
+  # fuzz programs link the fuzzer's own main.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VEMU_FUZZ needs clang (for example -DCMAKE_CXX_COMPILER=clang++-16)")
+  endif()
+  target_compile_options(vemu_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(vemu_options INTERFACE -fsanitize=address,undefined)
+endif()

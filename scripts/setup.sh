@@ -8,10 +8,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libsqlitecpp-dev libsqlite3-dev sqlite3
   nlohmann-json3-dev libzip-dev libssl-dev
-  libspdlog-dev libfmt-dev
+  libspdlog-dev libfmt-dev libcli11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-wqy-microhei
-  xvfb xauth imagemagick poppler-utils
+  xvfb xauth imagemagick poppler-utils desktop-file-utils
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()

@@ -1,166 +1,56 @@
-// Subcommand of the board-drawing area: export-board, a board position as a PDF or SVG picture.
-#include <QGuiApplication>
+// Subcommand of the board-drawing area: export-board. Drawing needs the interface toolkit, which
+// vemu itself never loads (so that every other command starts at once): the checked command line
+// is handed to the helper program vemu-export-board, which replaces this process.
+#include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "board_export_options.h"
 #include "command.h"
-#include "core/board/appearance_settings.h"
-#include "core/board/go_board.h"
-#include "core/sgf/sgf_parser.h"
-#include "gui/board/vector_export.h"
-#include "gui/toolkit/application.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
 
-constexpr int kCellSize = 30;
-constexpr int kMargin = 40;
-// The largest board SGF can describe with letter coordinates.
-constexpr int kMaxBoardSize = 52;
+constexpr const char* kHelperName = "vemu-export-board";
 
-constexpr const char* kUsage =
-    "usage: vemu export-board SGF [--move N] [--numbered] OUT.pdf|OUT.svg\n";
-
-std::string lower_extension(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return "";
-  std::string ext = path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
+// The helper beside this program (build tree), or in the private program folder of an
+// installation (<prefix>/bin/vemu and <prefix>/libexec/vemu-study/vemu-export-board).
+fs::path find_helper() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) throw std::runtime_error("cannot find the program's own folder: " + ec.message());
+  const fs::path folder = self.parent_path();
+  for (const fs::path& candidate :
+       {folder / kHelperName, folder.parent_path() / VEMU_LIBEXEC_DIR / "vemu-study" / kHelperName}) {
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  throw std::runtime_error(std::string("the drawing helper ") + kHelperName +
+                           " is not installed beside " + self.string());
 }
 
-// The 1-based board point of an SGF point on a board of `size`, or absent for a pass ("" or "tt"
-// on boards up to 19) and for anything that is not a point of the board.
-std::optional<vemu::BoardPoint> board_point(const std::string& point, int size) {
-  if (point.size() != 2 || (point == "tt" && size <= 19)) return std::nullopt;
-  const auto [row, col] = vemu::GoBoard::from_sgf_coord(point);
-  if (!row || !col || *col < 0 || *row < 0 || *col >= size || *row >= size) return std::nullopt;
-  if (!std::islower(static_cast<unsigned char>(point[0])) ||
-      !std::islower(static_cast<unsigned char>(point[1]))) {
-    return std::nullopt;
-  }
-  return vemu::BoardPoint{*col + 1, *row + 1};
-}
-
-struct Options {
-  std::string sgf;
-  std::string out;
-  std::optional<long long> move;
-  bool numbered = false;
-};
-
-// Reads the arguments; absent when they do not form a valid call.
-std::optional<Options> parse_options(const std::vector<std::string>& args) {
-  Options options;
-  std::vector<std::string> positional;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--numbered") {
-      options.numbered = true;
-    } else if (args[i] == "--move") {
-      if (i + 1 >= args.size()) return std::nullopt;
-      const std::string& value = args[++i];
-      if (value.empty() || value.size() > 9 ||
-          !std::all_of(value.begin(), value.end(),
-                       [](unsigned char c) { return std::isdigit(c); })) {
-        return std::nullopt;
-      }
-      options.move = std::stoll(value);
-    } else {
-      positional.push_back(args[i]);
-    }
-  }
-  if (positional.size() != 2) return std::nullopt;
-  options.sgf = positional[0];
-  options.out = positional[1];
-  return options;
-}
-
-int export_board(const std::vector<std::string>& args) {
-  const std::optional<Options> options = parse_options(args);
-  if (!options) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  const std::string format = lower_extension(options->out);
-  if (format != "pdf" && format != "svg") {
-    std::cerr << "vemu export-board: the output file must end in .pdf or .svg\n" << kUsage;
-    return 2;
-  }
-
-  const vemu::SGFSummary summary = vemu::SGFParser().parse(vemu::cli::read_file(options->sgf));
-  const int size = summary.size;
-  if (size < 1 || size > kMaxBoardSize) {
-    throw std::invalid_argument("board size " + std::to_string(size) + " is out of range");
-  }
-  vemu::GoBoard board(size, size);
-  for (const std::string& point : summary.stones.black) {
-    if (const auto p = board_point(point, size)) board.place_initial_stone(p->x, p->y, "B");
-  }
-  for (const std::string& point : summary.stones.white) {
-    if (const auto p = board_point(point, size)) board.place_initial_stone(p->x, p->y, "W");
-  }
-
-  const std::size_t count =
-      std::min<std::size_t>(summary.moves.size(), options->move.value_or(summary.moves.size()));
-  Json rejected = Json::array();
-  Json overlaps = Json::array();
-  for (std::size_t i = 0; i < count; ++i) {
-    const vemu::SGFMove& move = summary.moves[i];
-    const auto p = board_point(move.point, size);
-    if (!p) continue;
-    if (options->numbered) {
-      // The book form: a point keeps its first number; later moves there become footnotes.
-      const vemu::Stone there = board.get_stone(p->x, p->y);
-      if (there.is_none()) {
-        board.board.stone(p->x, p->y) = vemu::Stone::numbered(move.number);
-      } else {
-        const std::string at = there.is_numbered() ? std::to_string(there.number()) : move.point;
-        overlaps.push_back(std::to_string(move.number) + " at " + at);
-      }
-      continue;
-    }
-    const vemu::Stone stone = move.color == "B" ? vemu::Stone::black() : vemu::Stone::white();
-    if (!board.set_stone(p->x, p->y, stone)) rejected.push_back(move.number);
-  }
-
-  std::unique_ptr<QGuiApplication> app;
-  int argc = 1;
-  char name[] = "vemu";
-  char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance() == nullptr) {
-    vemu::prefer_offscreen_platform();
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  }
-  const vemu::AppearanceSettings appearance;
-  const bool written =
-      format == "pdf" ? vemu::export_eps(board, appearance, kCellSize, kMargin, true, options->out)
-                      : vemu::export_svg(board, appearance, kCellSize, kMargin, true, options->out);
-  if (!written) throw std::runtime_error("the " + format + " drawing facility is not available");
-
-  const Json result = {{"output", options->out},
-                       {"format", format},
-                       {"size", size},
-                       {"moves", count},
-                       {"numbered", options->numbered},
-                       {"rejected_moves", rejected},
-                       {"overlaps", overlaps}};
-  std::cout << result.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-  return 0;
+int run_export_board(const vemu::cli::BoardExportOptions& options) {
+  const fs::path helper = find_helper();
+  std::vector<std::string> args = options.arguments();
+  args.insert(args.begin(), helper.string());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ::execv(helper.c_str(), argv.data());
+  throw std::runtime_error("cannot run " + helper.string() + ": " +
+                           std::error_code(errno, std::generic_category()).message());
 }
 
 }  // namespace
 
-VEMU_REGISTER_COMMAND("export-board", "export-board SGF [--move N] [--numbered] OUT.pdf|OUT.svg",
-                      export_board);
+VEMU_REGISTER_COMMAND("export-board", "Draw a board position of an SGF record as PDF or SVG",
+                      [](CLI::App& command) -> vemu::cli::Runner {
+                        auto options = std::make_shared<vemu::cli::BoardExportOptions>();
+                        vemu::cli::add_board_export_options(command, *options);
+                        return [options] { return run_export_board(*options); };
+                      });

@@ -2,12 +2,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "command.h"
+#include "progress_bar.h"
 #include "core/util/paths.h"
 #include "core/util/text.h"
 #include "storage/games/games_database.h"
@@ -40,37 +43,9 @@ Json to_json(const vemu::Value& value) {
 // The per-user collection file, used when no --db is given.
 fs::path default_collection() { return vemu::paths::data_dir() / "games.db"; }
 
-// Removes "--name VALUE" from `args` and gives VALUE; absent when the option is not there.
-std::optional<std::string> take_option(std::vector<std::string>& args, const std::string& name) {
-  const auto found = std::find(args.begin(), args.end(), name);
-  if (found == args.end()) return std::nullopt;
-  if (std::next(found) == args.end()) {
-    throw std::invalid_argument("option " + name + " needs a value");
-  }
-  std::string value = *std::next(found);
-  args.erase(found, std::next(found, 2));
-  return value;
-}
-
-bool take_flag(std::vector<std::string>& args, const std::string& name) {
-  const auto found = std::find(args.begin(), args.end(), name);
-  if (found == args.end()) return false;
-  args.erase(found);
-  return true;
-}
-
-int parse_count(const std::string& text, const std::string& what) {
-  std::size_t used = 0;
-  int value = 0;
-  try {
-    value = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != text.size() || text.empty() || value < 0) {
-    throw std::invalid_argument(what + " must be a whole number >= 0, not '" + text + "'");
-  }
-  return value;
+// The value of an option when it was given on the command line.
+std::optional<std::string> given(const CLI::Option* option, const std::string& value) {
+  return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
 }
 
 // An existing collection file; the listing and export commands never create one.
@@ -83,93 +58,50 @@ fs::path existing_database(const std::optional<std::string>& option) {
   return path;
 }
 
-bool has_sgf_extension(const fs::path& path) {
-  return vemu::to_lower_ascii(path.extension().string()) == ".sgf";
-}
-
 bool is_zip(const fs::path& path) {
   return vemu::to_lower_ascii(path.extension().string()) == ".zip";
 }
-
-// Draws "[####....] n/total  rate games/s  ETA s  name" on one terminal line, at most ten times
-// a second; only used when standard output is a terminal.
-class ProgressBar {
- public:
-  explicit ProgressBar(bool enabled) : enabled_(enabled) {}
-
-  void start(const std::string& label) {
-    label_ = label;
-    started_ = Clock::now();
-    last_draw_ = {};
-  }
-
-  void update(int number, int total) {
-    if (!enabled_) return;
-    const auto now = Clock::now();
-    if (number != total && now - last_draw_ < std::chrono::milliseconds(100)) return;
-    last_draw_ = now;
-    const double elapsed = std::chrono::duration<double>(now - started_).count();
-    const double rate = elapsed > 0 ? number / elapsed : 0.0;
-    const double eta = rate > 0 ? (total - number) / rate : 0.0;
-    constexpr int kWidth = 30;
-    const int filled =
-        total > 0 ? static_cast<int>(static_cast<double>(number) / total * kWidth) : kWidth;
-    std::string bar(static_cast<std::size_t>(filled), '#');
-    bar.resize(kWidth, '.');
-    std::fprintf(stdout, "\r\033[K[%s] %d/%d  %.0f games/s  ETA %.0fs  %s", bar.c_str(), number,
-                 total, rate, eta, label_.c_str());
-    std::fflush(stdout);
-  }
-
-  void finish() {
-    if (!enabled_) return;
-    std::fprintf(stdout, "\r\033[K");
-    std::fflush(stdout);
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  bool enabled_;
-  std::string label_;
-  Clock::time_point started_;
-  Clock::time_point last_draw_;
-};
 
 void add_into(vemu::ZipImportReport& total, const vemu::ZipImportReport& part) {
   total.total += part.total;
   total.imported += part.imported;
   total.duplicates += part.duplicates;
+  total.converted += part.converted;
   total.errors.insert(total.errors.end(), part.errors.begin(), part.errors.end());
 }
 
-int run_import(const std::vector<std::string>& arguments) {
-  std::vector<std::string> args = arguments;
-  const auto db_option = take_option(args, "--db");
-  if (args.empty()) {
-    std::cerr << "usage: vemu import [--db PATH] FILE|FOLDER|ZIP...\n";
-    return 2;
-  }
-  const fs::path db_path = db_option ? fs::path(*db_option) : default_collection();
+struct ImportOptions {
+  std::string db;
+  std::vector<std::string> paths;
+  bool no_recurse = false;
+  bool convert_charsets = false;
+};
+
+int run_import(const ImportOptions& options) {
+  const fs::path db_path = options.db.empty() ? default_collection() : fs::path(options.db);
   vemu::GamesDatabase db(db_path);
+  if (db.is_read_only()) {
+    throw std::runtime_error("the games database '" + db_path.string() +
+                             "' is read-only: nothing was imported");
+  }
+  db.set_convert_charsets(options.convert_charsets);
 
   vemu::ZipImportReport report;
   std::vector<fs::path> files;
   std::vector<fs::path> archives;
-  for (const auto& arg : args) {
+  for (const auto& arg : options.paths) {
     const fs::path path(arg);
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
-      std::vector<fs::path> found;
-      for (const auto& entry : fs::directory_iterator(path, ec)) {
-        std::error_code type_ec;
-        if (entry.is_regular_file(type_ec) && has_sgf_extension(entry.path())) {
-          found.push_back(entry.path());
-        }
-      }
+      const std::vector<fs::path> found =
+          vemu::GamesDatabase::find_sgf_files(path, !options.no_recurse, ec);
       if (ec) {
         report.errors.emplace_back(arg, "Cannot read folder: " + ec.message());
+      } else if (found.empty()) {
+        report.errors.emplace_back(arg, options.no_recurse ? "No SGF files in this folder"
+                                                           : "No SGF files in this folder or "
+                                                             "its subfolders");
       }
-      std::sort(found.begin(), found.end());
       files.insert(files.end(), found.begin(), found.end());
     } else if (fs::is_regular_file(path, ec) && is_zip(path)) {
       archives.push_back(path);
@@ -180,7 +112,7 @@ int run_import(const std::vector<std::string>& arguments) {
     }
   }
 
-  ProgressBar bar(::isatty(STDOUT_FILENO) == 1);
+  vemu::cli::ProgressBar bar(::isatty(STDOUT_FILENO) == 1);
   const auto on_progress = [&bar](int number, int total, const std::string&) {
     bar.update(number, total);
   };
@@ -199,42 +131,50 @@ int run_import(const std::vector<std::string>& arguments) {
   for (const auto& [name, message] : report.errors) {
     errors.push_back(Json::array({name, message}));
   }
-  print_json(Json{{"total", report.total},
-                  {"imported", report.imported},
-                  {"duplicates", report.duplicates},
-                  {"errors", errors}});
+  Json out{{"total", report.total},
+           {"imported", report.imported},
+           {"duplicates", report.duplicates}};
+  if (options.convert_charsets) out["converted"] = report.converted;
+  out["errors"] = errors;
+  print_json(out);
   return report.errors.empty() ? 0 : 1;
 }
 
-int run_games(const std::vector<std::string>& arguments) {
-  std::vector<std::string> args = arguments;
-  const auto db_option = take_option(args, "--db");
+vemu::cli::Runner define_import(CLI::App& command) {
+  auto options = std::make_shared<ImportOptions>();
+  command.add_option("--db", options->db, "The collection file (default ~/.vemu/games.db)")
+      ->type_name("PATH");
+  command.add_flag("--no-recurse", options->no_recurse,
+                   "Take only the .sgf files of each folder itself, not of its subfolders");
+  command.add_flag("--convert-charsets", options->convert_charsets,
+                   "Convert records that declare another charset (CA[GB2312], CA[Shift_JIS], "
+                   "CA[ISO-8859-1], ...) to UTF-8 instead of refusing them");
+  command
+      .add_option("PATH", options->paths,
+                  "SGF files, folders (searched with their subfolders for .sgf files in any "
+                  "letter case) and ZIP archives")
+      ->required();
+  command.footer(
+      "Prints {\"total\", \"imported\", \"duplicates\", \"errors\"} as JSON; the exit status is 1\n"
+      "when anything failed, a folder without SGF files included.\n\nExample:\n"
+      "  vemu import --db games.db ~/go/pro-games collection.zip");
+  return [options] { return run_import(*options); };
+}
+
+struct GamesOptions {
+  std::string db;
   vemu::GameSearch search;
-  search.any_player = take_option(args, "--player");
-  search.black_player = take_option(args, "--black");
-  search.white_player = take_option(args, "--white");
-  search.event = take_option(args, "--event");
-  search.date_from = take_option(args, "--from");
-  search.date_to = take_option(args, "--to");
-  search.result = take_option(args, "--result");
-  if (const auto sort = take_option(args, "--sort")) search.sort_by = *sort;
-  if (const auto order = take_option(args, "--order")) search.sort_order = *order;
-  if (const auto limit = take_option(args, "--limit"))
-    search.limit = parse_count(*limit, "--limit");
-  if (const auto offset = take_option(args, "--offset")) {
-    search.offset = parse_count(*offset, "--offset");
-  }
-  const bool with_sgf = take_flag(args, "--sgf");
-  if (!args.empty()) {
-    std::cerr << "vemu games: unexpected argument '" << args.front() << "'\n";
-    return 2;
-  }
-  vemu::GamesDatabase db(existing_database(db_option));
+  bool with_sgf = false;
+};
+
+int run_games(const GamesOptions& options) {
+  vemu::GamesDatabase db(
+      existing_database(options.db.empty() ? std::nullopt : std::optional(options.db)));
   Json rows = Json::array();
-  for (const auto& row : db.search_games(search)) {
+  for (const auto& row : db.search_games(options.search)) {
     Json object = Json::object();
     for (const auto& [column, value] : row) {
-      if (column == "SGF" && !with_sgf) continue;
+      if (column == "SGF" && !options.with_sgf) continue;
       object[column] = to_json(value);
     }
     rows.push_back(std::move(object));
@@ -243,37 +183,84 @@ int run_games(const std::vector<std::string>& arguments) {
   return 0;
 }
 
-int run_export(const std::vector<std::string>& arguments) {
-  std::vector<std::string> args = arguments;
-  const auto db_option = take_option(args, "--db");
-  if (!db_option || args.size() != 2) {
-    std::cerr << "usage: vemu export --db PATH ID OUT\n";
-    return 2;
-  }
+vemu::cli::Runner define_games(CLI::App& command) {
+  auto options = std::make_shared<GamesOptions>();
+  // Texts of the filters; copied into the search once the line is parsed.
+  auto texts = std::make_shared<std::array<std::string, 7>>();
+  std::array<CLI::Option*, 7> filters{};
+  command.add_option("--db", options->db, "The collection file (default ~/.vemu/games.db)")
+      ->type_name("PATH");
+  filters[0] = command.add_option("--player", (*texts)[0], "Black or White contains this text")
+                   ->type_name("TEXT");
+  filters[1] =
+      command.add_option("--black", (*texts)[1], "Black contains this text")->type_name("TEXT");
+  filters[2] =
+      command.add_option("--white", (*texts)[2], "White contains this text")->type_name("TEXT");
+  filters[3] =
+      command.add_option("--event", (*texts)[3], "Event contains this text")->type_name("TEXT");
+  filters[4] = command.add_option("--from", (*texts)[4], "Game date on or after this date")
+                   ->type_name("DATE");
+  filters[5] = command.add_option("--to", (*texts)[5], "Game date on or before this date")
+                   ->type_name("DATE");
+  filters[6] =
+      command.add_option("--result", (*texts)[6], "Result equals this text")->type_name("TEXT");
+  command.add_option("--sort", options->search.sort_by, "Column to sort by")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"Date_Added", "Game_Date", "Black_Player", "White_Player", "Event",
+                             "Result", "Game_ID"}));
+  command.add_option("--order", options->search.sort_order, "Sort direction")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"ASC", "DESC"}, CLI::ignore_case));
+  command.add_option("--limit", options->search.limit, "At most this many games")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  command.add_option("--offset", options->search.offset, "Skip this many games first")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  command.add_flag("--sgf", options->with_sgf, "Include each game's SGF text");
+  command.footer(
+      "Prints the matching games as a JSON array of objects, one key per column.\n\nExample:\n"
+      "  vemu games --player Lee --from 2000-01-01 --sort Game_Date --order ASC --limit 20");
+  return [options, texts, filters] {
+    vemu::GameSearch& search = options->search;
+    search.any_player = given(filters[0], (*texts)[0]);
+    search.black_player = given(filters[1], (*texts)[1]);
+    search.white_player = given(filters[2], (*texts)[2]);
+    search.event = given(filters[3], (*texts)[3]);
+    search.date_from = given(filters[4], (*texts)[4]);
+    search.date_to = given(filters[5], (*texts)[5]);
+    search.result = given(filters[6], (*texts)[6]);
+    return run_games(*options);
+  };
+}
+
+struct ExportOptions {
+  std::string db;
   std::int64_t id = 0;
-  try {
-    std::size_t used = 0;
-    id = std::stoll(args[0], &used);
-    if (used != args[0].size()) throw std::invalid_argument("trailing text");
-  } catch (const std::exception&) {
-    std::cerr << "vemu export: ID must be a number, not '" << args[0] << "'\n";
-    return 2;
-  }
-  vemu::GamesDatabase db(existing_database(db_option));
-  if (!db.export_sgf_file(id, args[1])) {
-    std::cerr << "vemu export: no game with ID " << id << "\n";
+  std::string out;
+};
+
+int run_export(const ExportOptions& options) {
+  vemu::GamesDatabase db(existing_database(options.db));
+  if (!db.export_sgf_file(options.id, options.out)) {
+    std::cerr << "vemu export: no game with ID " << options.id << "\n";
     return 1;
   }
-  print_json(Json{{"game_id", id}, {"output", args[1]}});
+  print_json(Json{{"game_id", options.id}, {"output", options.out}});
   return 0;
 }
 
-int run_main_line(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::cerr << "usage: vemu main-line FILE\n";
-    return 2;
-  }
-  const std::string sgf = vemu::cli::read_file(args[0]);
+vemu::cli::Runner define_export(CLI::App& command) {
+  auto options = std::make_shared<ExportOptions>();
+  command.add_option("--db", options->db, "The collection file")->type_name("PATH")->required();
+  command.add_option("ID", options->id, "The Game_ID of the game")->required();
+  command.add_option("OUT", options->out, "The SGF file to write (replaced)")->required();
+  command.footer("Example:\n  vemu export --db ~/.vemu/games.db 42 game-42.sgf");
+  return [options] { return run_export(*options); };
+}
+
+int run_main_line(const std::string& file) {
+  const std::string sgf = vemu::cli::read_file(file);
   const std::string line = vemu::GamesDatabase::extract_main_line(sgf);
   print_json(Json{{"Game_Record", line},
                   {"Hash", vemu::GamesDatabase::generate_move_hash(line)},
@@ -281,15 +268,20 @@ int run_main_line(const std::vector<std::string>& args) {
   return 0;
 }
 
+vemu::cli::Runner define_main_line(CLI::App& command) {
+  auto file = std::make_shared<std::string>();
+  command.add_option("FILE", *file, "The SGF file to read")->required();
+  command.footer("Example:\n  vemu main-line game.sgf");
+  return [file] { return run_main_line(*file); };
+}
+
 }  // namespace
 
-VEMU_REGISTER_COMMAND("import",
-                      "import [--db PATH] FILE|FOLDER|ZIP...   (default database ~/.vemu/games.db)",
-                      run_import);
-VEMU_REGISTER_COMMAND("games",
-                      "games [--db PATH] [--player X] [--black X] [--white X] [--event X] "
-                      "[--from DATE] [--to DATE] [--result R] [--sort COL] [--order ASC|DESC] "
-                      "[--limit N] [--offset N] [--sgf]",
-                      run_games);
-VEMU_REGISTER_COMMAND("export", "export --db PATH ID OUT", run_export);
-VEMU_REGISTER_COMMAND("main-line", "main-line FILE", run_main_line);
+VEMU_REGISTER_COMMAND("import", "Add SGF files, folders and ZIP archives to a game collection",
+                      define_import);
+VEMU_REGISTER_COMMAND("games", "List the games of a collection that match the filters",
+                      define_games);
+VEMU_REGISTER_COMMAND("export", "Write one stored game to an SGF file", define_export);
+VEMU_REGISTER_COMMAND("main-line",
+                      "Print a record's main line, its duplicate digest and its move count",
+                      define_main_line);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -29,10 +30,10 @@ std::pair<int, int> point_argument(const std::string& text) {
   return {text[0] - 'a' + 1, text[1] - 'a' + 1};
 }
 
-int joseki_hash(const std::vector<std::string>& args) {
+int joseki_hash(const std::vector<std::string>& points) {
   std::vector<vemu::ZobristHasher::Move> moves;
-  for (const std::string& arg : args) {
-    const auto [x, y] = point_argument(arg);
+  for (const std::string& point : points) {
+    const auto [x, y] = point_argument(point);
     const int color =
         moves.size() % 2 == 0 ? vemu::ZobristHasher::BLACK : vemu::ZobristHasher::WHITE;
     moves.push_back({x, y, color});
@@ -41,26 +42,12 @@ int joseki_hash(const std::vector<std::string>& args) {
   return 0;
 }
 
-int joseki_import(const std::vector<std::string>& args) {
-  std::optional<std::string> sgf_path;
-  std::optional<std::filesystem::path> db_path;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--db" && i + 1 < args.size()) {
-      db_path = args[++i];
-    } else if (!sgf_path && args[i] != "--db") {
-      sgf_path = args[i];
-    } else {
-      std::cerr << "usage: vemu joseki-import SGF [--db PATH]\n";
-      return 2;
-    }
-  }
-  if (!sgf_path) {
-    std::cerr << "usage: vemu joseki-import SGF [--db PATH]\n";
-    return 2;
-  }
+int joseki_import(const std::string& sgf_path, const std::string& db_option) {
+  const std::optional<std::filesystem::path> db_path =
+      db_option.empty() ? std::nullopt : std::optional<std::filesystem::path>(db_option);
   const auto start = std::chrono::steady_clock::now();
   vemu::JosekiSGFParser parser;
-  const vemu::JosekiNode& root = parser.parse(vemu::cli::read_file(*sgf_path));
+  const vemu::JosekiNode& root = parser.parse(vemu::cli::read_file(sgf_path));
   vemu::VemuJosekiTree tree(db_path);
   const vemu::JosekiImportResult result = vemu::JosekiImporter(tree).import(root);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
@@ -75,7 +62,24 @@ int joseki_import(const std::vector<std::string>& args) {
 
 }  // namespace
 
-VEMU_REGISTER_COMMAND("joseki-hash",
-                      "joseki-hash [POINT...]  (SGF points, Black first; tt or - is tenuki)",
-                      joseki_hash);
-VEMU_REGISTER_COMMAND("joseki-import", "joseki-import SGF [--db PATH]", joseki_import);
+VEMU_REGISTER_COMMAND(
+    "joseki-hash", "Print the canonical position hash of a sequence of moves",
+    [](CLI::App& command) -> vemu::cli::Runner {
+      auto points = std::make_shared<std::vector<std::string>>();
+      command.add_option("POINT", *points,
+                         "SGF points of the moves, Black first and alternating; tt or - is a "
+                         "tenuki");
+      command.footer("Example:\n  vemu joseki-hash pd qf nc");
+      return [points] { return joseki_hash(*points); };
+    });
+VEMU_REGISTER_COMMAND(
+    "joseki-import", "Add the variations of a joseki SGF file to a joseki tree",
+    [](CLI::App& command) -> vemu::cli::Runner {
+      auto sgf = std::make_shared<std::string>();
+      auto db = std::make_shared<std::string>();
+      command.add_option("SGF", *sgf, "The joseki SGF file")->required();
+      command.add_option("--db", *db, "The joseki tree file (default ~/.vemu/vemu_joseki_v2.db)")
+          ->type_name("PATH");
+      command.footer("Example:\n  vemu joseki-import joseki_44.sgf --db joseki.db");
+      return [sgf, db] { return joseki_import(*sgf, *db); };
+    });

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -20,67 +21,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kUsage =
-    "joseki-mine SOURCE... --out FILE.sgf [--min-games N] [--max-moves M]  (SOURCE: SGF file, "
-    "folder, ZIP or games database)";
-
 struct MineArguments {
   std::vector<std::filesystem::path> sources;
   std::filesystem::path out;
   vemu::JosekiMinerOptions options;
 };
 
-int positive_count(const std::string& option, const std::string& text) {
-  std::size_t used = 0;
-  int value = 0;
-  try {
-    value = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != text.size() || value < 1) {
-    throw std::invalid_argument(option + " must be a whole number >= 1, not '" + text + "'");
-  }
-  return value;
-}
-
-// The command line of joseki-mine; throws std::invalid_argument with the reason when it is not
-// usable.
-MineArguments parse_arguments(const std::vector<std::string>& args) {
-  MineArguments parsed;
-  bool has_out = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--out" || arg == "--min-games" || arg == "--max-moves") {
-      if (i + 1 == args.size()) throw std::invalid_argument("option " + arg + " needs a value");
-      const std::string& value = args[++i];
-      if (arg == "--out") {
-        parsed.out = value;
-        has_out = true;
-      } else if (arg == "--min-games") {
-        parsed.options.min_games = positive_count(arg, value);
-      } else {
-        parsed.options.max_moves = positive_count(arg, value);
-      }
-    } else if (arg.size() > 1 && arg.front() == '-') {
-      throw std::invalid_argument("unknown option " + arg);
-    } else {
-      parsed.sources.emplace_back(arg);
-    }
-  }
-  if (parsed.sources.empty()) throw std::invalid_argument("no SOURCE given");
-  if (!has_out) throw std::invalid_argument("--out FILE.sgf is required");
-  return parsed;
-}
-
-int joseki_mine(const std::vector<std::string>& args) {
-  MineArguments arguments;
-  try {
-    arguments = parse_arguments(args);
-  } catch (const std::invalid_argument& e) {
-    std::cerr << "vemu joseki-mine: " << e.what() << "\nusage: vemu " << kUsage << "\n";
-    return 2;
-  }
+int joseki_mine(const MineArguments& arguments) {
   const auto start = std::chrono::steady_clock::now();
   vemu::GameTextSource source(arguments.sources);
   vemu::JosekiMiner miner(arguments.options);
@@ -128,6 +75,33 @@ int joseki_mine(const std::vector<std::string>& args) {
   return failed ? 1 : 0;
 }
 
+vemu::cli::Runner define_joseki_mine(CLI::App& command) {
+  auto arguments = std::make_shared<MineArguments>();
+  command
+      .add_option("SOURCE", arguments->sources,
+                  "SGF files, folders, ZIP archives and games databases to read")
+      ->required();
+  command.add_option("--out", arguments->out, "The joseki SGF file to write")
+      ->required()
+      ->type_name("FILE.sgf");
+  command
+      .add_option("--min-games", arguments->options.min_games,
+                  "Keep a move only when at least this many games played it")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  command
+      .add_option("--max-moves", arguments->options.max_moves,
+                  "Follow at most this many moves in a corner")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  command.footer(
+      "Prints what was read and kept as JSON.\n\nExample:\n"
+      "  vemu joseki-mine ~/.vemu/games.db pro-games.zip --out mined.sgf --min-games 5");
+  return [arguments] { return joseki_mine(*arguments); };
+}
+
 }  // namespace
 
-VEMU_REGISTER_COMMAND("joseki-mine", kUsage, joseki_mine);
+VEMU_REGISTER_COMMAND("joseki-mine",
+                      "Mine the corner sequences of game collections into a joseki SGF file",
+                      define_joseki_mine);

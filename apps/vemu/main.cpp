@@ -1,60 +1,120 @@
 // vemu: command-line access to the core and storage layers, one subcommand per task, printing
-// JSON where it prints data.
-#include <cstdio>
+// JSON where it prints data. The program itself never loads the interface toolkit; drawing
+// commands run a separate helper program.
+#include <cctype>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "command.h"
+#include "core/sgf/sgf_file.h"
 
 namespace vemu::cli {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string read_file(const std::string& path) { return read_sgf_file(path); }
 
 std::map<std::string, Command>& commands() {
   static std::map<std::string, Command> registry;
   return registry;
 }
 
-Registrar::Registrar(const std::string& name, std::string usage, CommandFn run) {
-  commands()[name] = Command{std::move(usage), std::move(run)};
+Registrar::Registrar(const std::string& name, std::string description, Definer define) {
+  commands()[name] = Command{std::move(description), std::move(define)};
 }
 
 }  // namespace vemu::cli
 
 namespace {
 
-void print_usage(std::ostream& out) {
-  out << "usage: vemu <command> [arguments]\n\ncommands:\n";
-  for (const auto& [name, command] : vemu::cli::commands()) {
-    out << "  " << command.usage << "\n";
-  }
+constexpr int kUsageError = 2;
+
+// The subcommand the parse had reached, or the program itself.
+const CLI::App* failing_command(const CLI::App& app) {
+  const auto selected = app.get_subcommands();
+  return selected.empty() ? &app : selected.front();
+}
+
+std::string usage_line(const CLI::App& app, const CLI::App& command) {
+  const std::string name =
+      &command == &app ? app.get_name() : app.get_name() + " " + command.get_name();
+  const CLI::Formatter formatter;
+  std::string usage = formatter.make_usage(&command, name);
+  while (!usage.empty() && usage.back() == '\n') usage.pop_back();
+  while (!usage.empty() && usage.front() == '\n') usage.erase(usage.begin());
+  return usage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::string(argv[1]) == "help" || std::string(argv[1]) == "--help") {
-    print_usage(argc < 2 ? std::cerr : std::cout);
-    return argc < 2 ? 2 : 0;
+  CLI::App app{
+      "Command-line tools of Vemu Study. Each subcommand prints JSON where it prints data;\n"
+      "\"vemu COMMAND --help\" describes one subcommand."};
+  app.name("vemu");
+  app.set_version_flag("--version", std::string("vemu ") + VEMU_VERSION);
+  app.require_subcommand(1);
+  app.footer("Example:\n  vemu import --db games.db ~/go/collection");
+
+  std::map<const CLI::App*, vemu::cli::Runner> runners;
+  for (const auto& [name, command] : vemu::cli::commands()) {
+    CLI::App* sub = app.add_subcommand(name, command.description);
+    runners[sub] = command.define(*sub);
   }
-  const auto& registry = vemu::cli::commands();
-  const auto found = registry.find(argv[1]);
-  if (found == registry.end()) {
-    std::cerr << "vemu: unknown command '" << argv[1] << "'\n";
-    print_usage(std::cerr);
-    return 2;
+
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "help") args[0] = "--help";
+  if (args.empty()) {
+    std::cerr << usage_line(app, app) << "\n\nRun 'vemu --help' for the subcommands.\n";
+    return kUsageError;
+  }
+  if (!args[0].starts_with("-") && vemu::cli::commands().count(args[0]) == 0) {
+    std::cerr << "vemu: unknown command '" << args[0] << "'\n"
+              << usage_line(app, app) << "\nRun 'vemu --help' for the subcommands.\n";
+    return kUsageError;
+  }
+  // An option the subcommand does not know is named before any other complaint (the parser
+  // would report a missing argument first, which hides the mistake).
+  if (!args[0].starts_with("-")) {
+    const CLI::App* command = app.get_subcommand(args[0]);
+    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+      const std::string& arg = args[i];
+      const bool looks_like_option =
+          arg.size() >= 2 && arg[0] == '-' &&
+          (arg[1] == '-' || std::isalpha(static_cast<unsigned char>(arg[1])) != 0);
+      if (!looks_like_option) continue;
+      const std::string name = arg.substr(0, arg.find('='));
+      if (name == "-h" || name == "--help" || command->get_option_no_throw(name) != nullptr) {
+        continue;
+      }
+      std::cerr << "vemu: unknown option '" << name << "' of vemu " << args[0] << "\n"
+                << usage_line(app, *command) << "\n"
+                << "Run 'vemu " << args[0] << " --help' for more information.\n";
+      return kUsageError;
+    }
   }
   try {
-    return found->second.run(std::vector<std::string>(argv + 2, argv + argc));
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    const CLI::App& command = *failing_command(app);
+    std::cerr << "vemu: " << e.what() << "\n"
+              << usage_line(app, command) << "\n"
+              << "Run '" << (&command == &app ? "vemu" : "vemu " + command.get_name())
+              << " --help' for more information.\n";
+    return kUsageError;
+  }
+  const CLI::App* selected = failing_command(app);
+  try {
+    return runners.at(selected)();
   } catch (const std::exception& e) {
-    std::cerr << "vemu " << argv[1] << ": " << e.what() << "\n";
+    std::cerr << "vemu " << selected->get_name() << ": " << e.what() << "\n";
     return 1;
   }
 }

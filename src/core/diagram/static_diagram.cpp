@@ -71,6 +71,12 @@ StaticDiagramRenderer::StaticDiagramRenderer(std::string sgf_text)
       board_size(read_board_size(sgf_content)),
       moves(simple_sgf_parse(sgf_content)),
       total_moves(static_cast<int>(moves.size())) {
+  auto numbered = std::make_shared<std::vector<NumberedMove>>();
+  numbered->reserve(moves.size());
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    numbered->push_back({moves[i].x, moves[i].y, moves[i].color, static_cast<int>(i) + 1});
+  }
+  numbered_moves_ = std::move(numbered);
   std::cout << "[StaticDiagramRenderer] Loaded " << total_moves << " moves from SGF" << std::endl;
 }
 
@@ -115,10 +121,7 @@ std::vector<StaticDiagram> StaticDiagramRenderer::generate_diagrams(const std::s
 
 StaticDiagram StaticDiagramRenderer::_create_diagram(int start, int end) const {
   StaticDiagram diagram(start < total_moves ? start + 1 : start, end, board_size);
-  diagram.all_moves.reserve(moves.size());
-  for (std::size_t i = 0; i < moves.size(); ++i) {
-    diagram.all_moves.push_back({moves[i].x, moves[i].y, moves[i].color, static_cast<int>(i) + 1});
-  }
+  diagram.all_moves = numbered_moves_;
   for (int i = std::max(start, 0); i < end && i < total_moves; ++i) {
     const auto& move = moves[static_cast<std::size_t>(i)];
     diagram.add_move(move.x, move.y, move.color, i + 1);

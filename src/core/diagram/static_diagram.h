@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,7 +65,9 @@ struct StaticDiagram {
   std::map<StudyPoint, std::vector<int>> overlaps;
   std::vector<NumberedMove> moves;
   // Every move of the whole game, numbered from 1; set by the renderer that creates the diagram.
-  std::vector<NumberedMove> all_moves;
+  // The diagrams of one renderer share a single list, so cutting a long game into many diagrams
+  // costs memory in proportion to the game, not to the game times the number of diagrams.
+  std::shared_ptr<const std::vector<NumberedMove>> all_moves;
 };
 
 // Reads the moves of a game record with a simple scanner and cuts them into diagrams.
@@ -96,6 +99,10 @@ class StaticDiagramRenderer {
   int board_size = 19;
   std::vector<DiagramMove> moves;
   int total_moves = 0;
+
+ private:
+  // `moves` numbered from 1, shared by every diagram this renderer creates.
+  std::shared_ptr<const std::vector<NumberedMove>> numbered_moves_;
 };
 
 }  // namespace vemu

@@ -56,7 +56,9 @@ std::unique_ptr<JosekiNode> read_node(const std::string& text, std::size_t& pos,
       pos = close + 1;
       continue;
     }
-    ++pos;
+    // No suffix of a run of capitals that is not a property can be one either: skip the run at
+    // once, which keeps the reading linear in a long run.
+    pos = k > pos ? k : pos + 1;
   }
   if (properties.empty()) return nullptr;
 

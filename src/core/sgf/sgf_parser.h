@@ -76,7 +76,9 @@ using CommentLocalizer =
 // The tolerant reader of SGF game records and diagrams. It never rejects a record and never
 // throws on malformed text: it skips what it does not understand and, when the text is not a
 // game tree, reads the nodes as one straight line. Any input is read in time linear in its
-// length, without recursion, whatever its nesting depth.
+// length, without recursion, whatever its nesting depth. In a game tree, a node without any
+// property that is followed by a further node of its line is merged with that node (the root
+// excepted), so runs of empty nodes cost no memory; lines, moves and comments are unchanged.
 class SGFParser {
  public:
   explicit SGFParser(std::string language = "en", CommentLocalizer localizer = {});

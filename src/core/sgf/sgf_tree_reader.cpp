@@ -49,9 +49,18 @@ SGFNode* read_game_tree(SGFTree& tree, std::string_view text) {
   while (i < n && !frames.empty()) {
     const char c = text[i];
     if (c == ';') {
+      Frame& frame = frames.back();
+      // A node without any property that the line simply continues from carries nothing, so
+      // the next node is read into it instead of below it: a run of empty nodes costs one node,
+      // and the lines, moves and comments stay as they were. It is the most recently created
+      // node, since it has no children. The root always stays a node of its own.
+      if (frame.current != nullptr && frame.current != root &&
+          frame.current->property_records().empty() && frame.current->child_count() == 0) {
+        i = tree.parse_node(*frame.current, text, i + 1);
+        continue;
+      }
       SGFNode& node = tree.create_node();
       const std::size_t end = tree.parse_node(node, text, i + 1);
-      Frame& frame = frames.back();
       if (frame.current != nullptr) {
         frame.current->add_child(node);
       } else if (frame.parent != nullptr) {

@@ -92,7 +92,7 @@ void StudyMainWindow::_build_selector() {
                               vemu::tr("study_joseki"), vemu::tr("joseki_features"),
                               vemu::tr("start_joseki_study"), &StudyMainWindow::_load_joseki_mode),
                   0, 1);
-  grid->addWidget(_build_card(cards, "lessons", vemu::tr("joseki_lessons"), "\xEF\xBF\xBD",
+  grid->addWidget(_build_card(cards, "lessons", vemu::tr("joseki_lessons"), "🎓",
                               vemu::tr("study_lessons"), vemu::tr("lessons_features"),
                               vemu::tr("start_lessons"), &StudyMainWindow::_load_lessons_mode),
                   0, 2);

@@ -121,14 +121,21 @@ void GamesDatabase::connect() {
   try {
     db_ = std::make_unique<SQLite::Database>(path_.string(),
                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    // SQLite silently falls back to reading when the file cannot be written; the collection must
-    // be writable, so say so at once rather than at the first import.
-    if (sqlite3_db_readonly(db_->getHandle(), "main") == 1) {
+    // SQLite falls back to reading when the file cannot be written. Such a collection is still
+    // listed, searched and exported; the schema is then taken as it stands and writes are refused
+    // with a plain message (require_writable).
+    read_only_ = sqlite3_db_readonly(db_->getHandle(), "main") == 1;
+    if (read_only_) {
       db_.reset();
-      throw std::runtime_error(
-          fmt::format("Cannot open games database '{}': the file is read-only", path_.string()));
+      db_ = std::make_unique<SQLite::Database>(path_.string(), SQLite::OPEN_READONLY);
+      logger().info("Games database '{}' is read-only; opened for reading", path_.string());
     }
-    open_and_migrate();
+    db_->setBusyTimeout(busy_timeout_ms_);
+    if (read_only_) {
+      db_->exec("PRAGMA schema_version");
+    } else {
+      open_and_migrate();
+    }
   } catch (const SQLite::Exception& e) {
     cache_.reset();
     db_.reset();
@@ -136,6 +143,18 @@ void GamesDatabase::connect() {
         fmt::format("Cannot open games database '{}': {}", path_.string(), e.what()));
   }
   cache_ = std::make_unique<StatementCache>(*db_);
+}
+
+void GamesDatabase::set_busy_timeout(int milliseconds) {
+  busy_timeout_ms_ = milliseconds;
+  if (db_) db_->setBusyTimeout(milliseconds);
+}
+
+void GamesDatabase::require_writable() const {
+  if (read_only_) {
+    throw std::runtime_error(fmt::format(
+        "The games database '{}' is read-only: nothing can be added or changed", path_.string()));
+  }
 }
 
 void GamesDatabase::close() {
@@ -220,8 +239,13 @@ std::optional<std::int64_t> GamesDatabase::find_duplicate_id(const std::string& 
   query.tryReset();  // a failed earlier run must not throw here
   query.bind(1, digest);
   std::optional<std::int64_t> found;
-  if (query.executeStep()) {
-    found = query.getColumn(0).getInt64();
+  try {
+    if (query.executeStep()) {
+      found = query.getColumn(0).getInt64();
+    }
+  } catch (...) {
+    query.tryReset();
+    throw;
   }
   query.tryReset();
   return found;
@@ -260,16 +284,26 @@ std::int64_t GamesDatabase::store_scanned_game(Row row, const std::string& sgf,
 
 std::int64_t GamesDatabase::insert_row(const Row& row) {
   connect();
+  require_writable();
   SQLite::Statement& insert = cache_->insert_for(row);
   insert.tryReset();  // a failed earlier insert must not throw here
   insert.clearBindings();
-  int index = 1;
-  for (const auto& [name, value] : row) {
-    games_detail::bind_value(insert, index++, value);
+  try {
+    int index = 1;
+    for (const auto& [name, value] : row) {
+      games_detail::bind_value(insert, index++, value);
+    }
+    insert.exec();
+  } catch (...) {
+    // A statement left active (a busy insert is) keeps the enclosing savepoint from being
+    // released; reset it before the caller rolls back.
+    insert.tryReset();
+    insert.clearBindings();
+    throw;
   }
-  insert.exec();
   const std::int64_t id = db_->getLastInsertRowid();
   insert.tryReset();
+  insert.clearBindings();  // the bound texts need not outlive this call
   return id;
 }
 
@@ -292,6 +326,8 @@ bool GamesDatabase::update_game(std::int64_t game_id, const Row& fields) {
     assignments += name + " = ?, ";
   }
   assignments += "Date_Modified = ?";
+  connect();
+  require_writable();
   SQLite::Statement update(connection(), "UPDATE Games SET " + assignments + " WHERE Game_ID = ?");
   int index = 1;
   for (const auto& [name, value] : fields) {
@@ -303,6 +339,8 @@ bool GamesDatabase::update_game(std::int64_t game_id, const Row& fields) {
 }
 
 bool GamesDatabase::delete_game(std::int64_t game_id) {
+  connect();
+  require_writable();
   SQLite::Statement remove(connection(), "DELETE FROM Games WHERE Game_ID = ?");
   remove.bind(1, game_id);
   return remove.exec() > 0;

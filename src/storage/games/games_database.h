@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct ZipImportReport {
   int total = 0;
   int imported = 0;
   int duplicates = 0;
+  // Of the imported games, those converted to UTF-8 from the charset they declare (only with
+  // set_convert_charsets(true)).
+  int converted = 0;
   std::vector<std::pair<std::string, std::string>> errors;
 };
 
@@ -87,12 +91,17 @@ struct GameListRow {
 // The object keeps one connection from construction until close(); every operation reopens it
 // lazily after close(). Every writing operation commits before it returns. Database failures reach
 // the caller as SQLite::Exception (a std::runtime_error) carrying the database's message.
-// The collection file runs in WAL journal mode with synchronous=NORMAL.
+// The collection file runs in WAL journal mode with synchronous=NORMAL. A connection waits up to
+// kBusyTimeoutMs for another program's write lock, then fails with "database is locked".
+// A file the user cannot write is opened read-only: reading works, every write throws
+// std::runtime_error saying the file is read-only.
 class GamesDatabase {
  public:
   static constexpr const char* kVersion = "1.1.0";
   // Largest archive member that import_zip_file reads; larger members are reported as errors.
   static constexpr std::uint64_t kMaxZipMemberBytes = 16ull * 1024 * 1024;
+  // How long a connection waits for a lock held by another connection.
+  static constexpr int kBusyTimeoutMs = 5000;
 
   using ProgressCallback =
       std::function<void(int number, int total, const std::string& member_name)>;
@@ -111,6 +120,11 @@ class GamesDatabase {
   // Closes and forgets the connection; later operations reopen it.
   void close();
   bool is_connected() const { return db_ != nullptr; }
+  // True when the file could only be opened for reading (see the class comment).
+  bool is_read_only() const { return read_only_; }
+  // Changes how long this connection waits for another connection's lock (default
+  // kBusyTimeoutMs); kept across close() and reconnection.
+  void set_busy_timeout(int milliseconds);
   // The open connection (opened when needed). Stores built on this file, such as the study
   // database, share it.
   SQLite::Database& connection();
@@ -164,18 +178,32 @@ class GamesDatabase {
   // with get_game when it is studied. Implemented in games_database_list.cpp.
   std::vector<GameListRow> get_game_list(std::optional<int> limit = std::nullopt);
 
-  // Adds one SGF file (valid UTF-8 required) with Source set to its file name. Errors, the
-  // duplicate error included, propagate.
+  // The ".sgf" files (extension in any letter case) of `folder`, and with `recursive` of all its
+  // subfolders, sorted by path. Unreadable subfolders are skipped; a folder that cannot be read
+  // at all sets `error`.
+  static std::vector<std::filesystem::path> find_sgf_files(const std::filesystem::path& folder,
+                                                           bool recursive, std::error_code& error);
+
+  // With `on`, the imports below convert a record that is not valid UTF-8 but declares a
+  // charset that convertible_charset() knows to UTF-8 (CA becomes "UTF-8") and count it in the
+  // report's `converted`. Off by default: such a record is an error naming its charset.
+  void set_convert_charsets(bool on) { convert_charsets_ = on; }
+
+  // Adds one SGF file (valid UTF-8 required, at most kMaxSgfFileBytes, checked before reading)
+  // with Source set to its file name. Errors, the duplicate error included, propagate.
   std::int64_t import_sgf_file(const std::filesystem::path& file);
   // Adds every ".sgf" member of the archive inside one transaction with a savepoint per member,
   // so a failing member rolls back alone; members are read streaming and refused above
   // kMaxZipMemberBytes. A bad archive or member never throws: failures go into the report.
-  // Database failures of the final commit propagate.
+  // Database failures of the final commit propagate, and so does a failure no member could
+  // escape (the file locked by another program past the busy timeout, read-only, full or
+  // damaged): the import then stops and keeps none of its games.
   ZipImportReport import_zip_file(const std::filesystem::path& zip_path,
                                   const ProgressCallback& progress = nullptr);
   // Adds many SGF files like import_sgf_file, inside one transaction with a savepoint per file,
   // committed once at the end. The report lists failures as (file path, error text); a file that
-  // cannot be read or is not UTF-8 is such a failure. Database failures of the commit propagate.
+  // cannot be read, is larger than kMaxSgfFileBytes or is not UTF-8 is such a failure. Database
+  // failures propagate as for import_zip_file.
   ZipImportReport import_sgf_files(const std::vector<std::filesystem::path>& files,
                                    const ProgressCallback& progress = nullptr);
   // Writes the stored SGF text to `output`, replacing it; false when the game does not exist.
@@ -205,10 +233,19 @@ class GamesDatabase {
   void import_batch(const std::vector<std::string>& names, const ItemLoader& load,
                     const ProgressCallback& progress, ZipImportReport& report);
 
+  // Throws the read-only error when the file is open for reading only.
+  void require_writable() const;
+  // The text of an item to import: checked as UTF-8, or converted (see set_convert_charsets).
+  // Sets `converted` when it was converted.
+  std::string checked_text(std::string sgf, bool& converted) const;
+
   std::filesystem::path path_;
   const Clock& clock_;
   std::unique_ptr<SQLite::Database> db_;
   std::unique_ptr<StatementCache> cache_;
+  bool read_only_ = false;
+  bool convert_charsets_ = false;
+  int busy_timeout_ms_ = kBusyTimeoutMs;
 };
 
 }  // namespace vemu

@@ -1,9 +1,11 @@
 // Import and export of SGF files and ZIP archives.
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -15,6 +17,8 @@
 #include <stop_token>
 #include <thread>
 
+#include "core/sgf/sgf_charset.h"
+#include "core/sgf/sgf_file.h"
 #include "core/util/text.h"
 #include "storage/games/games_database.h"
 #include "storage/games/games_statement_cache.h"
@@ -23,21 +27,37 @@
 namespace vemu {
 namespace {
 
-std::string read_whole_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    throw std::runtime_error(fmt::format("Cannot read file '{}'", file.string()));
+// The message for a text that is not valid UTF-8: when the record declares another charset, it
+// names it and the way to convert it.
+std::string not_utf8_message(const std::string& text) {
+  const std::optional<std::string> declared = declared_charset(text);
+  if (declared && convertible_charset(*declared)) {
+    return fmt::format(
+        "The file is not valid UTF-8 text (the record declares {}; use vemu import "
+        "--convert-charsets)",
+        *declared);
   }
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    throw std::runtime_error(fmt::format("Cannot read file '{}'", file.string()));
+  if (declared && !declared->empty()) {
+    return fmt::format("The file is not valid UTF-8 text (the record declares {})", *declared);
   }
-  return data;
+  return "The file is not valid UTF-8 text";
 }
 
-void require_utf8(const std::string& text) {
-  if (!is_valid_utf8(text)) {
-    throw std::invalid_argument("The file is not valid UTF-8 text");
+// Database failures that no other member could escape either: the import stops at once instead
+// of failing every remaining member the same way.
+bool stops_the_import(const SQLite::Exception& e) {
+  switch (e.getErrorCode() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -55,6 +75,7 @@ struct PreparedItem {
   std::string sgf;
   std::string source;
   Row row;
+  bool converted = false;
   std::optional<std::string> error;
 };
 
@@ -94,23 +115,80 @@ class PreparedQueue {
 
 void run(SQLite::Statement& statement) {
   statement.tryReset();
-  statement.exec();
+  try {
+    statement.exec();
+  } catch (...) {
+    statement.tryReset();
+    throw;
+  }
   statement.tryReset();
 }
 
 }  // namespace
 
+std::string GamesDatabase::checked_text(std::string sgf, bool& converted) const {
+  converted = false;
+  if (is_valid_utf8(sgf)) return sgf;
+  const std::optional<std::string> declared = declared_charset(sgf);
+  if (convert_charsets_ && declared && convertible_charset(*declared)) {
+    std::string utf8 = convert_record_to_utf8(sgf);
+    converted = true;
+    return utf8;
+  }
+  throw std::invalid_argument(not_utf8_message(sgf));
+}
+
 std::int64_t GamesDatabase::import_sgf_file(const std::filesystem::path& file) {
-  const std::string sgf = read_whole_file(file);
-  require_utf8(sgf);
+  connect();
+  require_writable();
+  bool converted = false;
+  const std::string sgf = checked_text(read_sgf_file(file), converted);
   Row extra;
   extra.set("Source", file.filename().string());
   return add_game(sgf, false, extra);
 }
 
+std::vector<std::filesystem::path> GamesDatabase::find_sgf_files(
+    const std::filesystem::path& folder, bool recursive, std::error_code& error) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> found;
+  const auto consider = [&found](const fs::directory_entry& entry) {
+    std::error_code type_error;
+    if (entry.is_regular_file(type_error) && has_sgf_extension(entry.path().filename().string())) {
+      found.push_back(entry.path());
+    }
+  };
+  error.clear();
+  if (recursive) {
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                        error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+      consider(*it);
+    }
+  } else {
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+      consider(*it);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 void GamesDatabase::import_batch(const std::vector<std::string>& names, const ItemLoader& load,
                                  const ProgressCallback& progress, ZipImportReport& report) {
   auto& db = connection();
+  require_writable();
+  // The write lock is taken at the start, waiting up to the busy timeout for another writer. A
+  // transaction that has read first cannot wait for it later: SQLite refuses the upgrade at once,
+  // since the other writer's commit would leave the read behind.
+  std::optional<SQLite::Transaction> transaction;
+  try {
+    transaction.emplace(db, SQLite::TransactionBehavior::IMMEDIATE);
+  } catch (const SQLite::Exception& e) {
+    throw std::runtime_error(fmt::format("Cannot import into games database '{}': {}",
+                                         path_.string(), e.getErrorStr()));
+  }
   // Reading, decompressing, checking and scanning run on a worker thread while this thread
   // writes, so an import uses both cores. Items arrive in order.
   PreparedQueue queue(kQueueCapacity);
@@ -118,8 +196,7 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
     for (std::size_t i = 0; i < names.size(); ++i) {
       PreparedItem item;
       try {
-        item.sgf = load(i, item.source);
-        require_utf8(item.sgf);
+        item.sgf = checked_text(load(i, item.source), item.converted);
         item.row = scan_game(item.sgf);
       } catch (const std::exception& e) {
         item.error = e.what();
@@ -129,7 +206,6 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
       }
     }
   });
-  SQLite::Transaction transaction(db);
   for (std::size_t i = 0; i < names.size(); ++i) {
     PreparedItem item = queue.pop();
     if (progress) {
@@ -146,17 +222,27 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
       store_scanned_game(std::move(item.row), item.sgf, false, extra);
       run(cache_->release);
       ++report.imported;
+      if (item.converted) ++report.converted;
     } catch (const DuplicateGameError&) {
       run(cache_->rollback_to);
       run(cache_->release);
       ++report.duplicates;
+    } catch (const SQLite::Exception& e) {
+      if (stops_the_import(e)) {
+        // Nothing of this import is kept: the transaction rolls back as the error leaves.
+        throw std::runtime_error(fmt::format("Cannot import into games database '{}': {}",
+                                             path_.string(), e.getErrorStr()));
+      }
+      run(cache_->rollback_to);
+      run(cache_->release);
+      report.errors.emplace_back(names[i], e.what());
     } catch (const std::exception& e) {
       run(cache_->rollback_to);
       run(cache_->release);
       report.errors.emplace_back(names[i], e.what());
     }
   }
-  transaction.commit();
+  transaction->commit();
 }
 
 ZipImportReport GamesDatabase::import_zip_file(const std::filesystem::path& zip_path,
@@ -204,7 +290,7 @@ ZipImportReport GamesDatabase::import_sgf_files(const std::vector<std::filesyste
       names,
       [&files](std::size_t i, std::string& source) {
         source = files[i].filename().string();
-        return read_whole_file(files[i]);
+        return read_sgf_file(files[i]);
       },
       progress, report);
   return report;

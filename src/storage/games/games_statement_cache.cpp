@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <variant>
 
@@ -15,6 +16,11 @@ void bind_value(SQLite::Statement& statement, int index, const Value& value) {
   } else if (const auto* d = std::get_if<double>(&value)) {
     statement.bind(index, *d);
   } else if (const auto* s = std::get_if<std::string>(&value)) {
+    // The binding takes a 32-bit length; a longer text would be stored cut short.
+    if (s->size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+      throw std::length_error(
+          fmt::format("A text of {} bytes is too long to store in the games database", s->size()));
+    }
     statement.bind(index, *s);
   } else {
     statement.bind(index);

@@ -102,8 +102,10 @@ TEST(StaticDiagramRendererTest, DiagramsHoldTheirSpanAndTheWholeGame) {
   EXPECT_EQ(middle.stones.size(), 33u);
   // Move 34 is index 33: column 33 % 19 = 14, row 1; an odd index is White.
   EXPECT_EQ(middle.stones.at(StudyPoint{14, 1}), (DiagramStone{StoneColor::WHITE, 34}));
-  EXPECT_EQ(middle.all_moves.size(), 100u);
-  EXPECT_EQ(middle.all_moves[99].move_number, 100);
+  EXPECT_EQ(middle.all_moves->size(), 100u);
+  EXPECT_EQ((*middle.all_moves)[99].move_number, 100);
+  // One list for the whole game, not a copy per diagram.
+  EXPECT_EQ(diagrams[0].all_moves, diagrams[2].all_moves);
   EXPECT_EQ(diagrams[2].moves.size(), 34u);
 }
 

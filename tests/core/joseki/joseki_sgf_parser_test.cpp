@@ -100,6 +100,16 @@ TEST(JosekiSGFParser, DeepNestingNeedsNoRecursion) {
   EXPECT_EQ(parser.get_all_moves_at_depth(kDepth - 1), (std::set<JosekiMove>{{"W", 4, 16}}));
 }
 
+// A long run of capitals that never becomes a property was read once per suffix (about 25 s
+// for 400,000 letters); it is now skipped in one step and the moves around it still count.
+TEST(JosekiSGFParser, LongRunOfCapitalsIsSkippedWhole) {
+  const std::string text = "(;B[pd]" + std::string(400000, 'A') + "W[dd];W[dp]C[x])";
+  JosekiSGFParser parser;
+  parser.parse(text);
+  EXPECT_EQ(parser.get_continuations({}), (Moves{{"B", 16, 4}}));
+  EXPECT_EQ(parser.get_continuations({{"B", 16, 4}}), (Moves{{"W", 4, 16}}));
+}
+
 TEST(JosekiSGFParser, RealJosekiDictionary) {
   const std::filesystem::path file =
       std::filesystem::path(VEMU_SHARED_DATA_DIR) / "pachi-joseki" / "joseki_44.sgf";

@@ -158,6 +158,31 @@ TEST(SGFParserRobustness, EmptyAndBlankText) {
   EXPECT_FALSE(SGFParser().parse("  ").root);
 }
 
+// Empty nodes carry nothing: the lines read as without them, and a long run costs one node.
+TEST(SGFParserRobustness, EmptyNodesAreMergedIntoTheNextNodeOfTheirLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"(;GM[1];;;B[aa];;W[bb]C[x];;)", "(;GM[1];B[aa];W[bb]C[x])"},
+      {"(;B[aa](;;W[bb]C[side])(;;;B[cc];;W[dd]))", "(;B[aa](;W[bb]C[side])(;B[cc];W[dd]))"},
+      {"(;;B[aa];W[bb])", "(;;B[aa];W[bb])"},
+  };
+  for (const auto& [with_empty, without] : cases) {
+    const SGFSummary read = SGFParser().parse(with_empty);
+    const SGFSummary expected = SGFParser().parse(without);
+    EXPECT_EQ(read.moves, expected.moves) << with_empty;
+    EXPECT_EQ(read.variations, expected.variations) << with_empty;
+    EXPECT_EQ(read.comments, expected.comments) << with_empty;
+  }
+  // The root stays the first node even when it is empty.
+  const auto root = SGFParser::read_tree("(;;B[aa])");
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(root->property_records().empty());
+  EXPECT_EQ(root->first_child()->first_value("B"), "aa");
+
+  const auto run = SGFParser::read_tree("(;GM[1]" + std::string(100000, ';') + "B[aa])");
+  EXPECT_EQ(run->tree().node_count(), 2u);
+  EXPECT_EQ(run->first_child()->first_value("B"), "aa");
+}
+
 TEST(SGFParserRobustness, DeepNestingAndLongLines) {
   constexpr int kDepth = 200000;
   std::string nested;

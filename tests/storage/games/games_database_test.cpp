@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "core/util/iso_time.h"
@@ -280,8 +281,14 @@ TEST_F(GamesDatabaseTest, CorruptOrUnusableFilesGiveAClearError) {
   EXPECT_THROW(GamesDatabase db(dir.path()), std::runtime_error);  // a folder
 }
 
-TEST_F(GamesDatabaseTest, ReadOnlyFileGivesAClearError) {
-  { GamesDatabase create(file); }
+TEST_F(GamesDatabaseTest, ReadOnlyFileIsListedAndExportedButRefusesWrites) {
+  std::int64_t id = 0;
+  {
+    GamesDatabase create(file);
+    Row extra;
+    extra.set("Black_Player", "Kim");
+    id = create.add_game("(;GM[1]PB[Kim];B[aa])", false, extra);
+  }
   // Root ignores permission bits, so the file is made immutable instead when possible.
   const int fd = ::open(file.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
@@ -296,22 +303,51 @@ TEST_F(GamesDatabaseTest, ReadOnlyFileGivesAClearError) {
         file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   }
   const bool writable = ::access(file.c_str(), W_OK) == 0;
-  std::string message;
+  std::vector<std::string> messages;
+  bool read_only = false;
+  std::size_t listed = 0;
+  std::size_t filtered = 0;
+  bool exported = false;
   if (!writable) {
-    try {
-      GamesDatabase db(file);
-      db.add_game("(;B[aa])");
-    } catch (const std::runtime_error& e) {
-      message = e.what();
-    }
+    const auto sgf = dir / "more.sgf";
+    testing::write_file(sgf, "(;GM[1];B[bb])");
+    GamesDatabase db(file);
+    read_only = db.is_read_only();
+    listed = db.get_all_games().size();
+    GameSearch search;
+    search.any_player = "kim";
+    filtered = db.search_games(search).size();
+    exported = db.export_sgf_file(id, dir / "out.sgf");
+    const auto expect_refusal = [&messages](const std::function<void()>& write) {
+      try {
+        write();
+        messages.emplace_back("no error");
+      } catch (const std::runtime_error& e) {
+        messages.emplace_back(e.what());
+      }
+    };
+    expect_refusal([&] { db.add_game("(;B[aa];W[cc])"); });
+    expect_refusal([&] { db.import_sgf_file(sgf); });
+    expect_refusal([&] { db.import_sgf_files({sgf}); });
+    Row notes;
+    notes.set("Notes", "x");
+    expect_refusal([&] { db.update_game(id, notes); });
   }
   if (immutable) {
     ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
   }
   ::close(fd);
   if (writable) GTEST_SKIP() << "cannot make a read-only file here";
-  EXPECT_NE(message.find("read-only"), std::string::npos) << message;
-  EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+  EXPECT_TRUE(read_only);
+  EXPECT_EQ(listed, 1u);
+  EXPECT_EQ(filtered, 1u);
+  EXPECT_TRUE(exported);
+  EXPECT_EQ(testing::read_file(dir / "out.sgf"), "(;GM[1]PB[Kim];B[aa])");
+  ASSERT_EQ(messages.size(), 4u);
+  for (const auto& message : messages) {
+    EXPECT_NE(message.find("read-only"), std::string::npos) << message;
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+  }
 }
 
 }  // namespace
