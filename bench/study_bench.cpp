@@ -74,7 +74,7 @@ struct Bench {
   ScopedScheduler scheduler_installed{scheduler};
   QWidget host;
   Canvas* canvas = new Canvas(&host, 600, 600);
-  std::unique_ptr<StudySession> session;
+  std::unique_ptr<GameStudySession> session;
   StudyGamesSettings settings;
   std::int64_t game_id = 0;
   QImage image1{1000, 1000, QImage::Format_ARGB32_Premultiplied};
@@ -85,7 +85,7 @@ struct Bench {
     StudyPanel panel;
     panel.board2_canvas = canvas;
     for (auto& button : panel.nav_buttons) button = new QPushButton(&host);
-    session = std::make_unique<StudySession>(panel, db.games_db(), db, StudySessionHooks{}, &host);
+    session = std::make_unique<GameStudySession>(panel, db.games_db(), db, StudySessionHooks{}, &host);
     game_id = db.games_db().add_game(long_game(), true);
     host.show();
   }

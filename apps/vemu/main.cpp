@@ -1,6 +1,7 @@
 // vemu: command-line access to the core and storage layers, one subcommand per task, printing
 // JSON where it prints data. The program itself never loads the interface toolkit; drawing
 // commands run a separate helper program.
+#include <cctype>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -73,6 +74,26 @@ int main(int argc, char** argv) {
     std::cerr << "vemu: unknown command '" << args[0] << "'\n"
               << usage_line(app, app) << "\nRun 'vemu --help' for the subcommands.\n";
     return kUsageError;
+  }
+  // An option the subcommand does not know is named before any other complaint (the parser
+  // would report a missing argument first, which hides the mistake).
+  if (!args[0].starts_with("-")) {
+    const CLI::App* command = app.get_subcommand(args[0]);
+    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+      const std::string& arg = args[i];
+      const bool looks_like_option =
+          arg.size() >= 2 && arg[0] == '-' &&
+          (arg[1] == '-' || std::isalpha(static_cast<unsigned char>(arg[1])) != 0);
+      if (!looks_like_option) continue;
+      const std::string name = arg.substr(0, arg.find('='));
+      if (name == "-h" || name == "--help" || command->get_option_no_throw(name) != nullptr) {
+        continue;
+      }
+      std::cerr << "vemu: unknown option '" << name << "' of vemu " << args[0] << "\n"
+                << usage_line(app, *command) << "\n"
+                << "Run 'vemu " << args[0] << " --help' for more information.\n";
+      return kUsageError;
+    }
   }
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());

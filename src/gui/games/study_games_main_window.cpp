@@ -18,6 +18,7 @@
 #include "core/util/logging.h"
 #include "core/util/paths.h"
 #include "gui/games/game_list_model.h"
+#include "gui/games/spaced_repetition_session.h"
 #include "gui/games/statistics_windows.h"
 #include "gui/games/study_settings_dialog.h"
 #include "gui/toolkit/canvas.h"
@@ -173,6 +174,9 @@ void StudyGamesMainWindow::_on_settings_closed() {
   } catch (const std::exception& e) {
     logger().error("Failed to reload settings: {}", e.what());
     return;
+  }
+  if (sr_session_) {
+    sr_session_->on_settings_reloaded();
   }
   _apply_settings_to_session(old_board2_size);
 }

@@ -34,7 +34,9 @@ class Canvas;
 class GameListModel;
 class GamesDatabase;
 class StudyDatabase;
-class StudySession;
+class GameStudySession;
+class SpacedRepetitionSession;
+class SrDialogRunner;
 
 // The widgets of the study panel that a study session drives. The window builds and owns them;
 // a session uses them while it runs and never reaches further into the window.
@@ -141,6 +143,10 @@ class StudyGamesMainWindow : public QMainWindow {
   // Active disables "🎓 Spaced Repetition Study" and enables the other three entries; inactive
   // does the reverse.
   void _update_sr_menu_state(bool active);
+  // The spaced-repetition session of the window (created on first use).
+  SpacedRepetitionSession& sr_session();
+  // Replaces the runner of the spaced-repetition dialogs (tests install a scripted one).
+  void set_sr_dialog_runner(std::unique_ptr<SrDialogRunner> runner);
 
   // ---- Settings, statistics, help ----
   void _load_settings();
@@ -173,7 +179,7 @@ class StudyGamesMainWindow : public QMainWindow {
   const StudyPanelWidgets& study_panel() const { return study_panel_; }
   // The study session that runs the study modes on the study panel (created on first use, a
   // child of the window).
-  StudySession& study_session();
+  GameStudySession& study_session();
   // The game of the selected list row, or absent.
   std::optional<std::int64_t> selected_game_id() const;
   // The context menu last posted (for tests), or null.
@@ -231,7 +237,9 @@ class StudyGamesMainWindow : public QMainWindow {
   // The number of games in the collection at the last load of the list.
   std::int64_t collection_size_ = 0;
   bool closed_ = false;
-  StudySession* study_session_ = nullptr;
+  GameStudySession* study_session_ = nullptr;
+  std::unique_ptr<SrDialogRunner> sr_dialogs_;
+  std::unique_ptr<SpacedRepetitionSession> sr_session_;
 };
 
 }  // namespace vemu

@@ -1,39 +1,62 @@
-// The games window's spaced-repetition entries. Until spaced-repetition sessions land, starting,
-// continuing and stopping say that they are not available yet.
+// The games window's spaced-repetition entries: each hands the work to the window's
+// SpacedRepetitionSession, which runs its games through the window's study session.
 
 #include <QAction>
+#include <QTableView>
 
 #include "core/util/logging.h"
-#include "gui/games/statistics_windows.h"
+#include "gui/games/game_list_model.h"
+#include "gui/games/spaced_repetition_session.h"
 #include "gui/games/study_games_main_window.h"
-#include "gui/toolkit/prompts.h"
+#include "gui/games/study_session.h"
 
 namespace vemu {
 
-void StudyGamesMainWindow::_start_spaced_repetition() {
-  prompts().show_info("Not Available", "Spaced Repetition Study is not available yet.");
-}
-
-void StudyGamesMainWindow::_continue_sr_study() {
-  prompts().show_info("Not Available", "Continuing a Spaced Repetition session is not available yet.");
-}
-
-void StudyGamesMainWindow::_stop_sr_study() {
-  prompts().show_info("Not Available", "Stopping a Spaced Repetition session is not available yet.");
-}
-
-void StudyGamesMainWindow::_show_sr_statistics() {
-  try {
-    auto* dialog = new SRStatisticsDialog(this, study_db(), nullptr, &games_db());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-  } catch (const std::exception& e) {
-    log("study_games").error("Failed to open SR statistics: {}", e.what());
-    prompts().show_error("Error", std::string("Failed to open SR statistics: ") + e.what());
+SpacedRepetitionSession& StudyGamesMainWindow::sr_session() {
+  if (!sr_session_) {
+    if (!sr_dialogs_) {
+      sr_dialogs_ = std::make_unique<ModalSrDialogRunner>();
+    }
+    SpacedRepetitionHost host;
+    // The study panel exists once the window is built; a session restored before that has no
+    // game to run yet.
+    host.study = [this]() -> GameStudySession* {
+      return study_panel_.panel != nullptr ? &study_session() : nullptr;
+    };
+    host.settings = [this]() -> StudyGamesSettings& { return settings_; };
+    host.info_label = [this] { return study_panel_.game_info_label; };
+    host.feedback_label = [this] { return study_panel_.feedback_label; };
+    host.finish_button = [this]() -> QAbstractButton* { return study_panel_.finish_button; };
+    host.session_buttons = [this] { return study_panel_.session_buttons; };
+    host.set_menu_state = [this](bool active) { _update_sr_menu_state(active); };
+    host.select_game = [this](std::int64_t game_id) {
+      current_game_id = game_id;
+      if (const auto row = list_model_ ? list_model_->row_of(game_id) : std::nullopt) {
+        game_list_->selectRow(*row);
+        game_list_->scrollTo(list_model_->index(*row, 0));
+      }
+    };
+    host.window = this;
+    sr_session_ =
+        std::make_unique<SpacedRepetitionSession>(*games_db_, *study_db_, *sr_dialogs_, host);
   }
+  return *sr_session_;
 }
 
-void StudyGamesMainWindow::_load_active_sr_session() {}
+void StudyGamesMainWindow::set_sr_dialog_runner(std::unique_ptr<SrDialogRunner> runner) {
+  sr_dialogs_ = std::move(runner);
+  sr_session().set_dialog_runner(*sr_dialogs_);
+}
+
+void StudyGamesMainWindow::_start_spaced_repetition() { sr_session()._start_spaced_repetition(); }
+
+void StudyGamesMainWindow::_continue_sr_study() { sr_session()._continue_sr_study(); }
+
+void StudyGamesMainWindow::_stop_sr_study() { sr_session()._stop_sr_study(); }
+
+void StudyGamesMainWindow::_show_sr_statistics() { sr_session()._show_sr_statistics(); }
+
+void StudyGamesMainWindow::_load_active_sr_session() { sr_session()._load_active_sr_session(); }
 
 void StudyGamesMainWindow::_update_sr_menu_state(bool active) {
   try {

@@ -1,10 +1,11 @@
-// The games window's study modes: each hands the work to the StudySession on the study panel.
+// The games window's study modes: each hands the work to the GameStudySession on the study panel.
 
 #include <QLabel>
 #include <QPushButton>
 
 #include "gui/games/guess_next_move_dialog.h"
 #include "gui/games/sequential_dialog.h"
+#include "gui/games/spaced_repetition_session.h"
 #include "gui/games/study_games_main_window.h"
 #include "gui/games/study_session.h"
 #include "gui/toolkit/canvas.h"
@@ -13,7 +14,7 @@
 
 namespace vemu {
 
-StudySession& StudyGamesMainWindow::study_session() {
+GameStudySession& StudyGamesMainWindow::study_session() {
   if (study_session_ == nullptr) {
     StudyPanel panel;
     panel.board2_canvas = study_panel_.board2_canvas;
@@ -41,8 +42,14 @@ StudySession& StudyGamesMainWindow::study_session() {
       current_study_window = nullptr;
       current_game_id.reset();
       current_session_id.reset();
+      if (sr_session_) {
+        sr_session_->on_study_finished();
+      }
     };
-    study_session_ = new StudySession(panel, *games_db_, *study_db_, hooks, this);
+    hooks.move_completed = [this](int move_num, bool game_completed) {
+      return sr_session_ && sr_session_->_on_sr_move_completed(move_num, game_completed);
+    };
+    study_session_ = new GameStudySession(panel, *games_db_, *study_db_, hooks, this);
     study_session_->setParent(this);
   }
   return *study_session_;

@@ -20,7 +20,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-StudySession::StudySession(StudyPanel panel, GamesDatabase& games_db, StudyDatabase& study_db,
+GameStudySession::GameStudySession(StudyPanel panel, GamesDatabase& games_db, StudyDatabase& study_db,
                            StudySessionHooks hooks, QWidget* window, const Clock& clock)
     : panel_(std::move(panel)),
       games_db_(games_db),
@@ -29,7 +29,7 @@ StudySession::StudySession(StudyPanel panel, GamesDatabase& games_db, StudyDatab
       window_(window),
       clock_(clock) {}
 
-StudySession::~StudySession() {
+GameStudySession::~GameStudySession() {
   for (TimerHandle* job :
        {&timer_job_, &wrong_click_job_, &finish_job_, &view_advance_job_, &view_auto_job_}) {
     cancel(*job);
@@ -42,14 +42,14 @@ StudySession::~StudySession() {
   }
 }
 
-void StudySession::cancel(TimerHandle& handle) {
+void GameStudySession::cancel(TimerHandle& handle) {
   if (handle != 0) {
     scheduler().cancel(handle);
     handle = 0;
   }
 }
 
-int StudySession::setting_int(const std::string& key, int fallback) const {
+int GameStudySession::setting_int(const std::string& key, int fallback) const {
   const std::string text = study_db_.get_setting_or(key, std::to_string(fallback));
   try {
     return std::stoi(text);
@@ -58,11 +58,11 @@ int StudySession::setting_int(const std::string& key, int fallback) const {
   }
 }
 
-bool StudySession::setting_flag(const std::string& key, bool fallback) const {
+bool GameStudySession::setting_flag(const std::string& key, bool fallback) const {
   return study_db_.get_setting_or(key, fallback ? "true" : "false") == "true";
 }
 
-QString StudySession::clock_text(int seconds) {
+QString GameStudySession::clock_text(int seconds) {
   const int hours = seconds / 3600;
   const int minutes = (seconds % 3600) / 60;
   const int secs = seconds % 60;
@@ -72,7 +72,7 @@ QString StudySession::clock_text(int seconds) {
   return q(fmt::format("Time: {:02d}:{:02d}", minutes, secs));
 }
 
-StudyLoadOptions StudySession::load_options(const StudyGamesSettings& settings,
+StudyLoadOptions GameStudySession::load_options(const StudyGamesSettings& settings,
                                             const std::string& mode) {
   StudyLoadOptions options;
   options.diagram_mode = settings.diagram_mode;
@@ -91,7 +91,7 @@ StudyLoadOptions StudySession::load_options(const StudyGamesSettings& settings,
   return options;
 }
 
-void StudySession::set_feedback(const QString& text, const QString& color) {
+void GameStudySession::set_feedback(const QString& text, const QString& color) {
   if (!panel_.feedback_label) {
     return;
   }
@@ -100,7 +100,7 @@ void StudySession::set_feedback(const QString& text, const QString& color) {
                                                        : QStringLiteral("color: %1;").arg(color));
 }
 
-void StudySession::connect_button(QAbstractButton* button, std::function<void()> action) {
+void GameStudySession::connect_button(QAbstractButton* button, std::function<void()> action) {
   if (button == nullptr) {
     return;
   }
@@ -110,7 +110,7 @@ void StudySession::connect_button(QAbstractButton* button, std::function<void()>
 
 // ---- Starting -------------------------------------------------------------------------------
 
-void StudySession::check_studyable(const std::string& sgf) const {
+void GameStudySession::check_studyable(const std::string& sgf) const {
   if (sgf.find_first_not_of(" \t\r\n") == std::string::npos) {
     throw std::runtime_error("The game record is empty");
   }
@@ -124,7 +124,7 @@ void StudySession::check_studyable(const std::string& sgf) const {
   }
 }
 
-bool StudySession::start_study(std::optional<std::int64_t> game_id,
+bool GameStudySession::start_study(std::optional<std::int64_t> game_id,
                                const StudyGamesSettings& settings,
                                std::optional<std::string> mode_override) {
   if (is_studying()) {
@@ -210,7 +210,7 @@ bool StudySession::start_study(std::optional<std::int64_t> game_id,
   }
 }
 
-void StudySession::build_boards(const std::string& mode) {
+void GameStudySession::build_boards(const std::string& mode) {
   if (!panel_.board2_canvas) {
     throw std::runtime_error("The study panel has no Board 2 canvas");
   }
@@ -230,7 +230,7 @@ void StudySession::build_boards(const std::string& mode) {
   }
 }
 
-void StudySession::bind_panel(const std::string& mode) {
+void GameStudySession::bind_panel(const std::string& mode) {
   const auto& nav = panel_.nav_buttons;
   connect_button(nav[0], [this] { board2_->nav_goto_start(); });
   if (mode == "sequential_memorization") {
@@ -251,7 +251,7 @@ void StudySession::bind_panel(const std::string& mode) {
   connect_button(panel_.finish_button, [this] { finish_session(); });
 }
 
-QString StudySession::game_info_text(const Row& game, const std::string& mode) const {
+QString GameStudySession::game_info_text(const Row& game, const std::string& mode) const {
   std::string text =
       game.text_or("Black_Player", "Unknown") + " vs " + game.text_or("White_Player", "Unknown");
   const std::string result = game.text_or("Result", "");
@@ -268,7 +268,7 @@ QString StudySession::game_info_text(const Row& game, const std::string& mode) c
   return q(text);
 }
 
-void StudySession::start_record() {
+void GameStudySession::start_record() {
   current_session_id_ = study_db_.start_session(*current_game_id_, 1, settings_.diagram_moves_count,
                                                 settings_.hint_size, settings_.max_attempts);
   session_elapsed_seconds_ = 0;
@@ -280,7 +280,7 @@ void StudySession::start_record() {
 
 // ---- Clock and pause --------------------------------------------------------------------------
 
-void StudySession::start_timer() {
+void GameStudySession::start_timer() {
   if (!is_paused_) {
     ++session_elapsed_seconds_;
     update_timer_display();
@@ -291,13 +291,13 @@ void StudySession::start_timer() {
   });
 }
 
-void StudySession::update_timer_display() {
+void GameStudySession::update_timer_display() {
   if (panel_.clock_label) {
     panel_.clock_label->setText(clock_text(session_elapsed_seconds_));
   }
 }
 
-void StudySession::update_attempt_stats() {
+void GameStudySession::update_attempt_stats() {
   if (!panel_.attempts_label) {
     return;
   }
@@ -307,7 +307,7 @@ void StudySession::update_attempt_stats() {
                                                total_attempts_, successful_moves_, accuracy)));
 }
 
-void StudySession::toggle_pause() {
+void GameStudySession::toggle_pause() {
   if (!is_studying()) {
     return;
   }
@@ -334,7 +334,7 @@ void StudySession::toggle_pause() {
 
 // ---- Finishing --------------------------------------------------------------------------------
 
-void StudySession::finish_session() {
+void GameStudySession::finish_session() {
   if (!is_studying()) {
     return;
   }
@@ -365,7 +365,7 @@ void StudySession::finish_session() {
   }
 }
 
-void StudySession::tear_down() {
+void GameStudySession::tear_down() {
   for (TimerHandle* job :
        {&timer_job_, &wrong_click_job_, &finish_job_, &view_advance_job_, &view_auto_job_}) {
     cancel(*job);
@@ -393,7 +393,7 @@ void StudySession::tear_down() {
   view_total_count_ = 0;
 }
 
-void StudySession::reset_panel() {
+void GameStudySession::reset_panel() {
   if (panel_.pause_button) {
     panel_.pause_button->setEnabled(false);
     panel_.pause_button->setText("⏸ Pause");
@@ -418,7 +418,7 @@ void StudySession::reset_panel() {
   set_feedback(QString(), QString());
 }
 
-void StudySession::apply_settings(const StudyGamesSettings& settings) {
+void GameStudySession::apply_settings(const StudyGamesSettings& settings) {
   // The other settings of the running study stay as they were when it started.
   const int old_board2_size = settings_.board2_size;
   settings_.board2_size = settings.board2_size;

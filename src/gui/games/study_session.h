@@ -56,6 +56,11 @@ struct StudySessionHooks {
   std::function<void()> position_windows;
   // Called last when a session has finished (after the panels were swapped back).
   std::function<void()> session_finished;
+  // Called after every move placed by a guess, once both boards, the feedback and the counters
+  // show it, with `game_completed` true after the last move. Returning true takes over the end of
+  // a completed game: the session then neither says "Game completed! Well done!" nor finishes
+  // itself. The controller is still inside the move, so the hook must not end the study at once.
+  std::function<bool(int move_num, bool game_completed)> move_completed;
 };
 
 // One study of one game in the games window: it owns the controller, Board 2 (on the panel's
@@ -66,17 +71,17 @@ struct StudySessionHooks {
 // A session object lives as long as the window; each start_study begins a new study on it and
 // finish_session ends it. Timers go through the process-wide Scheduler, message boxes through
 // Prompts. Single-threaded.
-class StudySession : public QObject {
+class GameStudySession : public QObject {
   Q_OBJECT
 
  public:
   // The databases must outlive the session. `window` is the parent of the diagram window.
-  StudySession(StudyPanel panel, GamesDatabase& games_db, StudyDatabase& study_db,
+  GameStudySession(StudyPanel panel, GamesDatabase& games_db, StudyDatabase& study_db,
                StudySessionHooks hooks = {}, QWidget* window = nullptr,
                const Clock& clock = default_clock());
-  ~StudySession() override;
-  StudySession(const StudySession&) = delete;
-  StudySession& operator=(const StudySession&) = delete;
+  ~GameStudySession() override;
+  GameStudySession(const GameStudySession&) = delete;
+  GameStudySession& operator=(const GameStudySession&) = delete;
 
   // Starts a study of the game in `mode` (settings.game_mode when absent), first finishing a
   // running one. No game: the warning "Please select a game first"; unknown game: "Game not

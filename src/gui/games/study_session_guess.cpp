@@ -15,12 +15,12 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-double StudySession::seconds_on_move() const {
+double GameStudySession::seconds_on_move() const {
   const auto elapsed = clock_.now() - controller_->move_start_time;
   return std::chrono::duration<double>(elapsed).count();
 }
 
-void StudySession::on_board_click(int x, int y) {
+void GameStudySession::on_board_click(int x, int y) {
   if (!controller_) {
     return;
   }
@@ -44,7 +44,7 @@ void StudySession::on_board_click(int x, int y) {
   }
 }
 
-void StudySession::on_wrong_guess(int x, int y, const GuessResult& result) {
+void GameStudySession::on_wrong_guess(int x, int y, const GuessResult& result) {
   const int attempts = controller_->move_guesser.current_attempts;
   if (setting_flag("show_wrong_click_hint", true)) {
     board2_->show_wrong_click_hint(x, y);
@@ -106,7 +106,7 @@ void StudySession::on_wrong_guess(int x, int y, const GuessResult& result) {
   update_attempt_stats();
 }
 
-void StudySession::on_move_completed(int move_num, int /*x*/, int /*y*/, StoneColor /*color*/,
+void GameStudySession::on_move_completed(int move_num, int /*x*/, int /*y*/, StoneColor /*color*/,
                                      int attempts, double time_taken) {
   if (diagram_window_) {
     diagram_window_->render_diagram();
@@ -135,7 +135,11 @@ void StudySession::on_move_completed(int move_num, int /*x*/, int /*y*/, StoneCo
   update_attempt_stats();
   show_hints();
 
-  if (controller_->is_game_completed()) {
+  const bool completed = controller_->is_game_completed();
+  if (hooks_.move_completed && hooks_.move_completed(move_num, completed)) {
+    return;
+  }
+  if (completed) {
     set_feedback("Game completed! Well done!", "blue");
     cancel(finish_job_);
     finish_job_ = scheduler().after(2000, [this] {
@@ -145,13 +149,13 @@ void StudySession::on_move_completed(int move_num, int /*x*/, int /*y*/, StoneCo
   }
 }
 
-void StudySession::on_diagram_changed(int /*diagram_index*/, int /*total_diagrams*/) {
+void GameStudySession::on_diagram_changed(int /*diagram_index*/, int /*total_diagrams*/) {
   if (diagram_window_) {
     diagram_window_->render_diagram();
   }
 }
 
-void StudySession::show_hints() {
+void GameStudySession::show_hints() {
   if (!controller_) {
     return;
   }
@@ -163,7 +167,7 @@ void StudySession::show_hints() {
   }
 }
 
-void StudySession::clear_hints() {
+void GameStudySession::clear_hints() {
   if (diagram_window_) {
     diagram_window_->clear_hint();
   }
@@ -172,7 +176,7 @@ void StudySession::clear_hints() {
   }
 }
 
-void StudySession::show_guess_hint(int hint_size) {
+void GameStudySession::show_guess_hint(int hint_size) {
   if (hint_size <= 0) {
     clear_hints();
     return;
@@ -188,7 +192,7 @@ void StudySession::show_guess_hint(int hint_size) {
 
 // ---- Sequential memorisation --------------------------------------------------------------------
 
-void StudySession::sequential_back_chunk() {
+void GameStudySession::sequential_back_chunk() {
   if (!controller_) {
     return;
   }
@@ -209,7 +213,7 @@ void StudySession::sequential_back_chunk() {
   }
 }
 
-void StudySession::sequential_nav_back_10() {
+void GameStudySession::sequential_nav_back_10() {
   if (!controller_ || !board2_) {
     return;
   }

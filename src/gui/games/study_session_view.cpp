@@ -9,7 +9,7 @@
 
 namespace vemu {
 
-bool StudySession::view_game(std::optional<std::int64_t> game_id,
+bool GameStudySession::view_game(std::optional<std::int64_t> game_id,
                              const StudyGamesSettings& settings) {
   if (!start_study(game_id, settings, std::string("guess_next_move"))) {
     return false;
@@ -35,7 +35,7 @@ bool StudySession::view_game(std::optional<std::int64_t> game_id,
   return true;
 }
 
-void StudySession::load_view_moves() {
+void GameStudySession::load_view_moves() {
   const SGFSummary summary = SGFParser().parse(game_->text_or("SGF", ""));
   std::size_t count = summary.moves.size();
   const int limit = setting_int("view_moves_limit", 0);
@@ -60,7 +60,7 @@ void StudySession::load_view_moves() {
   }
 }
 
-void StudySession::view_on_board_click(int x, int y) {
+void GameStudySession::view_on_board_click(int x, int y) {
   if (!controller_ || !board2_) {
     return;
   }
@@ -87,7 +87,7 @@ void StudySession::view_on_board_click(int x, int y) {
   view_advance_after_click(correct);
 }
 
-void StudySession::view_advance_after_click(bool is_correct) {
+void GameStudySession::view_advance_after_click(bool is_correct) {
   if (!board2_) {
     return;
   }
@@ -104,7 +104,7 @@ void StudySession::view_advance_after_click(bool is_correct) {
   }
 }
 
-void StudySession::view_toggle_auto() {
+void GameStudySession::view_toggle_auto() {
   if (!board2_) {
     return;
   }
@@ -120,7 +120,7 @@ void StudySession::view_toggle_auto() {
   }
 }
 
-void StudySession::view_auto_step() {
+void GameStudySession::view_auto_step() {
   view_auto_job_ = 0;
   if (!view_auto_playing_ || !board2_) {
     return;
@@ -133,7 +133,7 @@ void StudySession::view_auto_step() {
   view_auto_job_ = scheduler().after(view_auto_delay_, [this] { view_auto_step(); });
 }
 
-void StudySession::stop_auto_play() {
+void GameStudySession::stop_auto_play() {
   view_auto_playing_ = false;
   cancel(view_auto_job_);
   if (panel_.auto_button && view_mode_) {
@@ -141,7 +141,7 @@ void StudySession::stop_auto_play() {
   }
 }
 
-void StudySession::exit_view_mode() {
+void GameStudySession::exit_view_mode() {
   stop_auto_play();
   view_mode_ = false;
   if (panel_.auto_button) {

@@ -62,7 +62,7 @@ JosekiMode::JosekiMode(QWidget* parent_frame, nlohmann::json settings, bool admi
     mode_log().error("Failed to open the lessons database: {}", e.what());
   }
   start_time_ = std::chrono::steady_clock::now();
-  navigator_ = std::make_unique<JosekiNavigator>(db_.get());
+  navigator_ = std::make_unique<JosekiNavigator>(db());
 
   _build_layout();
   training_ = std::make_unique<JosekiTraining>(
@@ -310,14 +310,14 @@ void JosekiMode::_update_comment() {
       node = next;
     }
     if (node != nullptr && !moves.empty()) comment = node->comment;
-  } else if (db_ && !moves.empty() && navigator_->in_tree()) {
+  } else if (db() && !moves.empty() && navigator_->in_tree()) {
     // The interface language first, English when the move has no comment in it.
     std::string language = Localization::get_language();
     for (char& c : language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     try {
       for (const std::string& code : {language, std::string("EN")}) {
-        comment = db_->get_move_comment(std::nullopt, code);
-        if (comment.empty()) comment = db_->get_move_short_comment(std::nullopt, code);
+        comment = db()->get_move_comment(std::nullopt, code);
+        if (comment.empty()) comment = db()->get_move_short_comment(std::nullopt, code);
         if (!comment.empty()) break;
       }
     } catch (const std::exception& e) {

@@ -4,15 +4,19 @@
 #include <QPointer>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/joseki/joseki_move.h"
 #include "core/joseki/joseki_sgf_parser.h"
+#include "gui/joseki/joseki_admin_fields.h"
 #include "gui/joseki/joseki_settings.h"
 #include "gui/toolkit/scheduler.h"
+#include "storage/sqlite_row.h"
 
 class QAction;
 class QActionGroup;
@@ -28,6 +32,7 @@ namespace vemu {
 
 class JosekiBoardView;
 class JosekiDatabaseV2;
+class JosekiLessonForm;
 class LessonsDatabase;
 class JosekiNavigator;
 class JosekiTraining;
@@ -123,14 +128,36 @@ class JosekiMode : public QObject {
   void _on_source_changed();
   void _on_short_comment_changed();
   void _on_full_comment_changed();
+  // Hands the mode the host's fields (admin mode only; ignored otherwise) and synchronises
+  // them 100 ms later. The widgets must outlive the mode or be removed with
+  // set_admin_editor(std::nullopt).
+  void set_admin_editor(std::optional<JosekiAdminFields> fields);
+  const std::optional<JosekiAdminFields>& admin_editor() const { return admin_editor_; }
+  // The id of the move the admin fields edit: the facade's position while every played move is
+  // in the tree; absent at the start and off the tree.
+  std::optional<std::int64_t> _admin_current_move() const;
 
   // --- Settings dialog and lessons (joseki_mode_lessons.cpp). ---
   void _show_settings_dialog();
+  // The settings dialog's OK: stores and saves the values, applies coordinates, label style and
+  // last-move marker, then switches the guess and the replay mode by their flags.
+  void _apply_settings_dialog(const nlohmann::ordered_json& values);
   void _show_lessons_list();
+  // "▶ Start Lesson" of the lesson list with the lesson's list row: clears the board, shows
+  // "Lesson Started", then opens the lessons mode on the lesson (the selector window switches to
+  // it); without a selector window the lesson's first variation is shown on the board.
+  void _start_listed_lesson(const Row& lesson);
   void _open_lessons_editor();
   // Opens the lesson form over `parent`; absent lesson id: a new lesson.
-  void _show_lesson_form(QWidget* parent, std::optional<long long> lesson_id,
-                         const std::string& creator);
+  void _show_lesson_form(QWidget* parent, std::optional<std::int64_t> lesson_id,
+                         const std::string& creator,
+                         const std::vector<std::string>& difficulty_levels,
+                         const std::vector<std::string>& categories,
+                         std::function<void()> refresh_callback);
+  // The open lesson form, if any.
+  JosekiLessonForm* lesson_form() const;
+  // The lessons editor window, if open.
+  QWidget* lessons_editor_window() const { return lessons_editor_window_; }
 
   // --- State, for the collaborators and for tests. ---
   JosekiNavigator& navigator() { return *navigator_; }
@@ -171,6 +198,8 @@ class JosekiMode : public QObject {
   // Re-reads the settings into the menu's check and radio entries.
   void _sync_menu_entries();
   QMainWindow* _main_window() const;
+  // Fills the admin fields from the current move (joseki_mode_teacher.cpp).
+  void _fill_admin_fields();
 
   QPointer<QWidget> parent_frame_;
   nlohmann::json settings_;
@@ -181,6 +210,9 @@ class JosekiMode : public QObject {
   std::string db_error_;
   bool db_empty_ = false;
   std::unique_ptr<LessonsDatabase> lessons_db_;
+  std::optional<JosekiAdminFields> admin_editor_;
+  QPointer<QWidget> lesson_form_;
+  QPointer<QWidget> lessons_editor_window_;
   JosekiSGFParser sgf_parser_;
   bool pattern_loaded_ = false;
   std::unique_ptr<JosekiNavigator> navigator_;

@@ -493,7 +493,79 @@ void VemuJosekiTree::update_move_coordinates(MoveId move_id, int new_x, int new_
     rehash->bind(2, id);
     rehash->exec();
   }
+  std::vector<MoveId> moved;
+  for (const auto& entry : hashes) moved.push_back(entry.first);
+  drop_stale_transpositions(moved);
   scope.commit();
+}
+
+void VemuJosekiTree::drop_stale_transpositions(const std::vector<MoveId>& moved) {
+  // Every row that names a moved move, on either side, is checked against the new hashes.
+  std::set<std::pair<MoveId, MoveId>> rows;
+  auto touching = prepared(
+      "SELECT move_id, alternative_parent_id FROM joseki_transpositions "
+      "WHERE move_id = ?1 OR alternative_parent_id = ?1");
+  for (const MoveId id : moved) {
+    touching->reset();
+    touching->bind(1, id);
+    while (touching->executeStep()) {
+      rows.emplace(touching->getColumn(0).getInt64(), touching->getColumn(1).getInt64());
+    }
+  }
+  if (rows.empty()) return;
+
+  auto hash_of = prepared("SELECT position_hash FROM joseki_moves WHERE move_id = ?");
+  auto remove = prepared(
+      "DELETE FROM joseki_transpositions WHERE move_id = ? AND alternative_parent_id = ?");
+  for (const auto& [move_id, parent_id] : rows) {
+    hash_of->reset();
+    hash_of->bind(1, move_id);
+    const std::string target = hash_of->executeStep() ? hash_of->getColumn(0).getString() : "";
+
+    // The row holds while one move of the side to move after the parent (a point or the tenuki)
+    // gives the move's position. That stone stands on the move's board, in one of the eight
+    // orientations, so only the images of the move's stones need trying.
+    bool holds = false;
+    const auto parent_path = path_links(parent_id);
+    const auto move_path = path_links(move_id);
+    if (!target.empty() && !parent_path.empty() && !move_path.empty()) {
+      const auto to_moves = [](const std::vector<Link>& links) {
+        std::vector<ZobristHasher::Move> moves;
+        for (const Link& link : links) {
+          moves.push_back({link.x, link.y,
+                           moves.size() % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE});
+        }
+        return moves;
+      };
+      std::vector<ZobristHasher::Move> moves = to_moves(parent_path);
+      std::set<std::pair<int, int>> candidates{{0, 0}};
+      const ZobristHasher::Grid board = ZobristHasher::board_after(to_moves(move_path));
+      for (int x = 1; x <= ZobristHasher::BOARD_SIZE; ++x) {
+        for (int y = 1; y <= ZobristHasher::BOARD_SIZE; ++y) {
+          if (board[x - 1][y - 1] == ZobristHasher::EMPTY) continue;
+          for (int symmetry = 0; symmetry < ZobristHasher::SYMMETRY_COUNT; ++symmetry) {
+            candidates.insert(ZobristHasher::map_point(symmetry, x, y));
+          }
+        }
+      }
+      const int color = moves.size() % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE;
+      moves.push_back({0, 0, color});
+      for (const auto& [x, y] : candidates) {
+        moves.back().x = x;
+        moves.back().y = y;
+        if (compute_position_hash(moves) == target) {
+          holds = true;
+          break;
+        }
+      }
+    }
+    if (holds) continue;
+    logger().info("Transposition dropped: {} <- {} (position changed)", move_id, parent_id);
+    remove->reset();
+    remove->bind(1, move_id);
+    remove->bind(2, parent_id);
+    remove->exec();
+  }
 }
 
 std::vector<VemuJosekiTree::MoveId> VemuJosekiTree::subtree_ids(MoveId move_id) {

@@ -111,7 +111,10 @@ class VemuJosekiTree {
   };
   void update_move(MoveId move_id, const MoveUpdate& update);
   // Moves the move to a new point and recomputes the position hash of the move and of every
-  // descendant, in one transaction. A missing move throws std::invalid_argument.
+  // descendant, in one transaction. Transposition rows that name a move of the subtree (as the
+  // move or as its alternative parent) are kept only while one move after the alternative parent
+  // still reaches the move's new position; the others are removed, so no row points at a
+  // position that no longer exists. A missing move throws std::invalid_argument.
   void update_move_coordinates(MoveId move_id, int new_x, int new_y);
   // Unlinks the move from its parent's chain and removes it with its whole subtree, together
   // with their statistics, sources and transposition rows, in one transaction. A missing move is
@@ -232,6 +235,9 @@ class VemuJosekiTree {
   std::vector<Link> path_links(MoveId move_id);
   // The continuations of the parent in chain order, stopping like get_children.
   std::vector<Link> chain_links(MoveId parent_id);
+  // Removes the transposition rows naming any of the moves whose position no single move after
+  // the alternative parent reaches any longer. Runs inside the caller's transaction.
+  void drop_stale_transpositions(const std::vector<MoveId>& moved);
   // All move ids of the subtree of the move, the move included.
   std::vector<MoveId> subtree_ids(MoveId move_id);
 

@@ -32,7 +32,7 @@ TEST_F(GamesWindowStudyTest, FullStudyFromTheListUntilTheDiagramWindowCloses) {
 
   EXPECT_TRUE(prompts_.calls().empty());
   EXPECT_TRUE(window.is_studying);
-  StudySession& session = window.study_session();
+  GameStudySession& session = window.study_session();
   ASSERT_TRUE(session.is_studying());
   EXPECT_EQ(window.current_game_id, session.current_game_id());
   QPointer<DiagramWindow> diagram = session.diagram_window();

@@ -63,7 +63,7 @@ class StudySessionTest : public ::testing::Test {
     hooks.show_games_panel = [this] { ++games_panel_shown; };
     hooks.refresh_statistics = [this] { ++statistics_refreshed; };
     hooks.position_windows = [this] { ++windows_positioned; };
-    session = std::make_unique<StudySession>(panel, db.games_db(), db, hooks, &host, test_clock);
+    session = std::make_unique<GameStudySession>(panel, db.games_db(), db, hooks, &host, test_clock);
   }
 
   ~StudySessionTest() override {
@@ -125,7 +125,7 @@ class StudySessionTest : public ::testing::Test {
 
   StudyGamesSettings settings;
   std::int64_t game_id = 0;
-  std::unique_ptr<StudySession> session;
+  std::unique_ptr<GameStudySession> session;
 };
 
 }  // namespace vemu::testing

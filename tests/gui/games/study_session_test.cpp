@@ -252,7 +252,7 @@ TEST(StudySessionClock, ShowsHoursOnlyPastAnHour) {
                        {3599, "Time: 59:59"},
                        {3600, "Time: 01:00:00"},
                        {3725, "Time: 01:02:05"}}) {
-    EXPECT_EQ(StudySession::clock_text(c.seconds).toStdString(), c.text);
+    EXPECT_EQ(GameStudySession::clock_text(c.seconds).toStdString(), c.text);
   }
 }
 
