@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/util/logging.h"
+#include "gui/games/study_games_settings.h"
 #include "gui/study/hint_canvas.h"
 #include "storage/games/study_database.h"
 
@@ -39,18 +40,6 @@ std::optional<std::pair<int, int>> footnote_numbers(const std::string& text) {
   }
 }
 
-bool read_show_coordinates(StudyDatabase* study_db) {
-  if (study_db == nullptr) {
-    return true;
-  }
-  try {
-    return study_db->get_setting_or("show_coordinates", "true") == "true";
-  } catch (const std::exception& e) {
-    logger().warn("Could not read show_coordinates: {}", e.what());
-    return true;
-  }
-}
-
 }  // namespace
 
 Board1Manager::Board1Manager(Canvas* board_canvas, int board_size, ClickCallback click_handler,
@@ -59,7 +48,7 @@ Board1Manager::Board1Manager(Canvas* board_canvas, int board_size, ClickCallback
   BoardRendererSettings settings;
   settings.board_type = "Full Board";
   settings.cell_size = geometry.cell;
-  settings.show_coordinates = read_show_coordinates(study_db);
+  settings.show_coordinates = StudyGamesSettings::read_show_coordinates(study_db);
   settings.show_move_numbers = false;
   renderer =
       std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell, geometry.margin);

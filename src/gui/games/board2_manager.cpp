@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/util/logging.h"
+#include "gui/games/study_games_settings.h"
 #include "gui/study/hint_canvas.h"
 #include "storage/games/study_database.h"
 
@@ -11,18 +12,6 @@ namespace vemu {
 namespace {
 
 spdlog::logger& logger() { return log("board2_manager"); }
-
-bool read_show_coordinates(StudyDatabase* study_db) {
-  if (study_db == nullptr) {
-    return true;
-  }
-  try {
-    return study_db->get_setting_or("show_coordinates", "true") == "true";
-  } catch (const std::exception& e) {
-    logger().warn("Could not read show_coordinates: {}", e.what());
-    return true;
-  }
-}
 
 }  // namespace
 
@@ -36,7 +25,7 @@ Board2Manager::Board2Manager(Canvas* board_canvas, int board_size,
   BoardRendererSettings settings;
   settings.board_type = "Full Board";
   settings.cell_size = geometry.cell;
-  settings.show_coordinates = read_show_coordinates(study_db);
+  settings.show_coordinates = StudyGamesSettings::read_show_coordinates(study_db);
   settings.show_move_numbers = false;
   renderer =
       std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell, geometry.margin);

@@ -12,6 +12,7 @@
 
 #include "core/board/go_board.h"
 #include "core/diagram/static_diagram.h"
+#include "core/study/game_study_controller.h"
 #include "core/study/hint_system.h"
 #include "core/study/move_guesser.h"
 #include "core/util/clock.h"
@@ -26,24 +27,11 @@ namespace vemu {
 class Canvas;
 class OverlapOverlay;
 
-// The settings of one study in the dual-board widget, with their defaults.
-struct GameStudyOptions {
-  // Diagram plan of the static-diagram renderer: "all", "2", "3", "4" or "moves".
-  std::string diagram_mode = "all";
-  int moves_per_diagram = 25;
-  // Wrong attempts after which the correct move is shown.
-  int max_attempts = 3;
-  // Only recorded with the session; the boards use their own sizes below.
-  int hint_size = 5;
-  // Placed moves of the current diagram show as plain stones on Board 1.
-  bool hide_move_numbers = false;
-  bool hint_board1_enabled = true;
-  int hint_board1_size = 5;
-  bool hint_board2_enabled = true;
-  int hint_board2_size = 5;
-  // Board 2 shows the hint once the attempts at a move exceed this number (0: at once).
-  int hint_board2_after = 2;
-};
+// The settings of one study in the dual-board widget, with their defaults: the controller's load
+// options, of which the widget reads the diagram plan, the attempts, number hiding and the Board
+// hints. hint_size is only recorded with the session, and Board 2 shows its hint once the attempts
+// at a move exceed hint_board2_after (0: at once). The study modes' fields are not used here.
+using GameStudyOptions = StudyLoadOptions;
 
 // The geometry of one square study board: margin = max(20, size x 0.03 rounded down) and
 // cell = (size - 2 x margin) / 18 rounded down; study point (x, y) lies at pixel

@@ -17,13 +17,7 @@
 #include "storage/games/games_database.h"
 #include "storage/games/study_database.h"
 
-#pragma push_macro("slots")
-#undef slots
 #include "storage/study/spaced_repetition_manager.h"
-#pragma pop_macro("slots")
-
-// This file reads the core session's "slots" member and uses no Qt keyword of that name.
-#undef slots
 
 namespace vemu {
 namespace {

@@ -5,11 +5,7 @@
 #include <optional>
 #include <string>
 
-// Qt defines "slots" as a keyword macro; the core's StudySession has a member of that name.
-#pragma push_macro("slots")
-#undef slots
 #include "core/study/spaced_repetition.h"
-#pragma pop_macro("slots")
 
 class QWidget;
 

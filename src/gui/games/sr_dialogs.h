@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-// Qt defines "slots" as a keyword macro; the core's StudySession has a member of that name.
-#pragma push_macro("slots")
-#undef slots
 #include "core/study/spaced_repetition.h"
-#pragma pop_macro("slots")
 
 class QButtonGroup;
 class QCheckBox;

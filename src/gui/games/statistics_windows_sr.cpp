@@ -1,5 +1,4 @@
 // SRStatisticsDialog: the spaced-repetition sessions tree and the overall figures.
-// The core headers come before Qt's, whose "slots" macro would clash with StudySession::slots.
 #include "storage/games/study_database.h"
 #include "storage/study/spaced_repetition_manager.h"
 

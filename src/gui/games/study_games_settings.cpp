@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 
+#include "core/util/logging.h"
 #include "storage/games/study_database.h"
 
 namespace vemu {
@@ -59,6 +60,18 @@ StudyGamesSettings StudyGamesSettings::load(StudyDatabase& study_db) {
   read_int(stored, "guess_hint_reduce_per_attempt", s.guess_hint_reduce_per_attempt);
   read_int(stored, "guess_auto_place_after", s.guess_auto_place_after);
   return s;
+}
+
+bool StudyGamesSettings::read_show_coordinates(StudyDatabase* study_db) {
+  if (study_db == nullptr) {
+    return true;
+  }
+  try {
+    return study_db->get_setting_or("show_coordinates", "true") == "true";
+  } catch (const std::exception& e) {
+    log("study_games").warn("Could not read show_coordinates: {}", e.what());
+    return true;
+  }
 }
 
 }  // namespace vemu

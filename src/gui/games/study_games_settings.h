@@ -31,6 +31,10 @@ struct StudyGamesSettings {
 
   // Reads every field from `study_db` (one read of the settings table).
   static StudyGamesSettings load(StudyDatabase& study_db);
+
+  // The study boards' coordinate labels: on unless the setting `show_coordinates` says otherwise.
+  // Without a study database, or when it cannot be read (logged), they are on.
+  static bool read_show_coordinates(StudyDatabase* study_db);
 };
 
 }  // namespace vemu

@@ -77,8 +77,8 @@ class GameStudySession : public QObject {
  public:
   // The databases must outlive the session. `window` is the parent of the diagram window.
   GameStudySession(StudyPanel panel, GamesDatabase& games_db, StudyDatabase& study_db,
-               StudySessionHooks hooks = {}, QWidget* window = nullptr,
-               const Clock& clock = default_clock());
+                   StudySessionHooks hooks = {}, QWidget* window = nullptr,
+                   const Clock& clock = default_clock());
   ~GameStudySession() override;
   GameStudySession(const GameStudySession&) = delete;
   GameStudySession& operator=(const GameStudySession&) = delete;
@@ -166,6 +166,9 @@ class GameStudySession : public QObject {
                          double time_taken);
   void on_diagram_changed(int diagram_index, int total_diagrams);
   double seconds_on_move() const;
+  // Redraws Board 1 and Board 2 after the placed moves changed; Board 2 follows to the last
+  // placed move when its navigation is on, and shows its hint for the next move.
+  void redraw_after_placed_moves_changed();
 
   // View Game (study_session_view.cpp).
   void load_view_moves();

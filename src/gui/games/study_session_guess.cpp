@@ -106,8 +106,7 @@ void GameStudySession::on_wrong_guess(int x, int y, const GuessResult& result) {
   update_attempt_stats();
 }
 
-void GameStudySession::on_move_completed(int move_num, int /*x*/, int /*y*/, StoneColor /*color*/,
-                                     int attempts, double time_taken) {
+void GameStudySession::redraw_after_placed_moves_changed() {
   if (diagram_window_) {
     diagram_window_->render_diagram();
   }
@@ -116,6 +115,11 @@ void GameStudySession::on_move_completed(int move_num, int /*x*/, int /*y*/, Sto
   }
   board2_->render_board();
   board2_->show_hint();
+}
+
+void GameStudySession::on_move_completed(int move_num, int /*x*/, int /*y*/, StoneColor /*color*/,
+                                         int attempts, double time_taken) {
+  redraw_after_placed_moves_changed();
 
   if (const auto chunk = controller_->get_current_sequential_chunk()) {
     if (chunk->placed_count == 0) {
@@ -197,14 +201,7 @@ void GameStudySession::sequential_back_chunk() {
     return;
   }
   controller_->sequential_go_back_chunk();
-  if (diagram_window_) {
-    diagram_window_->render_diagram();
-  }
-  if (board2_->navigation_enabled) {
-    board2_->navigation_move_index = static_cast<int>(controller_->played_moves.size());
-  }
-  board2_->render_board();
-  board2_->show_hint();
+  redraw_after_placed_moves_changed();
   if (const auto chunk = controller_->get_current_sequential_chunk()) {
     set_feedback(q(fmt::format("Returned to chunk {}-{}. {}/{} moves placed.",
                                chunk->chunk_start + 1, chunk->chunk_start + chunk->chunk_size,

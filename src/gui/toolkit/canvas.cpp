@@ -562,8 +562,8 @@ void Canvas::mousePressEvent(QMouseEvent* event) {
   const QPointF scene_pos = mapToScene(pos);
   const int x = static_cast<int>(std::floor(scene_pos.x()));
   const int y = static_cast<int>(std::floor(scene_pos.y()));
-  if (event->button() == Qt::LeftButton) emit clicked(x, y);
-  if (event->button() == Qt::RightButton) emit right_clicked(x, y);
+  if (event->button() == Qt::LeftButton) Q_EMIT clicked(x, y);
+  if (event->button() == Qt::RightButton) Q_EMIT right_clicked(x, y);
   event->accept();
 }
 
@@ -575,23 +575,23 @@ void Canvas::mouseDoubleClickEvent(QMouseEvent* event) {
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {
   const QPointF scene_pos = mapToScene(event->position().toPoint());
   if (event->button() == Qt::LeftButton) {
-    emit released(static_cast<int>(std::floor(scene_pos.x())),
-                  static_cast<int>(std::floor(scene_pos.y())));
+    Q_EMIT released(static_cast<int>(std::floor(scene_pos.x())),
+                    static_cast<int>(std::floor(scene_pos.y())));
   }
   event->accept();
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event) {
   const QPointF scene_pos = mapToScene(event->position().toPoint());
-  emit mouse_moved(static_cast<int>(std::floor(scene_pos.x())),
-                   static_cast<int>(std::floor(scene_pos.y())));
+  Q_EMIT mouse_moved(static_cast<int>(std::floor(scene_pos.x())),
+                     static_cast<int>(std::floor(scene_pos.y())));
   event->accept();
 }
 
 void Canvas::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
   scene_->setSceneRect(0, 0, width(), height());
-  emit resized(width(), height());
+  Q_EMIT resized(width(), height());
 }
 
 bool Canvas::eventFilter(QObject* watched, QEvent* event) {

@@ -162,7 +162,7 @@ class Canvas : public QGraphicsView {
   // for an unknown colour.
   static QColor parse_color(const QString& color);
 
- signals:
+ Q_SIGNALS:
   // Button 1 was pressed at canvas pixel (x, y).
   void clicked(int x, int y);
   // Button 3 was pressed at canvas pixel (x, y).

@@ -25,10 +25,7 @@
 #include "storage/games/games_database.h"
 #include "storage/games/study_database.h"
 
-#pragma push_macro("slots")
-#undef slots
 #include "storage/study/spaced_repetition_manager.h"
-#pragma pop_macro("slots")
 
 namespace vemu::testing {
 

@@ -6,9 +6,6 @@
 #include "gui/games/starting_game_dialog.h"
 #include "spaced_repetition_fixture.h"
 
-// The tests read the core session's "slots" member.
-#undef slots
-
 namespace vemu {
 namespace {
 
