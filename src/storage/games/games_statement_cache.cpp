@@ -38,9 +38,6 @@ void check_writable_column(std::string_view name) {
 
 GamesDatabase::StatementCache::StatementCache(SQLite::Database& db)
     : find_hash(db, "SELECT Game_ID FROM Games WHERE Hash = ? ORDER BY Game_ID LIMIT 1"),
-      savepoint(db, "SAVEPOINT import_member"),
-      release(db, "RELEASE import_member"),
-      rollback_to(db, "ROLLBACK TO import_member"),
       db_(db) {}
 
 SQLite::Statement& GamesDatabase::StatementCache::insert_for(const Row& row) {

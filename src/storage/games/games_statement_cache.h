@@ -36,9 +36,6 @@ class GamesDatabase::StatementCache {
   SQLite::Statement& insert_for(const Row& row);
 
   SQLite::Statement find_hash;
-  SQLite::Statement savepoint;
-  SQLite::Statement release;
-  SQLite::Statement rollback_to;
 
  private:
   SQLite::Database& db_;
