@@ -4,9 +4,9 @@
 // and reused by later runs; without the shared data the benchmarks are skipped.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +15,6 @@
 #include "core/util/paths.h"
 #include "gui/games/game_list_model.h"
 #include "gui/games/study_games_main_window.h"
-#include "gui/toolkit/application.h"
 #include "gui/toolkit/manual_scheduler.h"
 #include "gui/toolkit/scripted_prompts.h"
 #include "storage/games/games_database.h"
@@ -157,15 +156,3 @@ void BM_FirstSortByNameAllGames(benchmark::State& state) {
 BENCHMARK(BM_FirstSortByNameAllGames)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  vemu::prefer_offscreen_platform();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -2,7 +2,6 @@
 // the next position is drawn with its letters, and entering the screen.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QMainWindow>
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -17,7 +16,6 @@
 #include "gui/joseki/joseki_board_view.h"
 #include "gui/joseki/joseki_mode.h"
 #include "gui/joseki/joseki_navigator.h"
-#include "gui/toolkit/application.h"
 #include "gui/toolkit/canvas.h"
 #include "storage/joseki/vemu_joseki_tree.h"
 
@@ -120,13 +118,3 @@ void BM_EnterScreen(benchmark::State& state) {
 BENCHMARK(BM_EnterScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  vemu::prefer_offscreen_platform();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -1,6 +1,6 @@
 // Drawing speed of the board renderer: a full redraw of a 1000-pixel board holding 300 numbered
 // stones (the book form of a long game), offscreen.
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -11,7 +11,6 @@
 
 #include "core/board/go_board.h"
 #include "gui/board/board_renderer.h"
-#include "gui/toolkit/application.h"
 #include "gui/toolkit/canvas.h"
 
 namespace {
@@ -104,13 +103,3 @@ void BM_PaintOnly(benchmark::State& state) {
 BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  vemu::prefer_offscreen_platform();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -2,7 +2,7 @@
 // 600 px) on a 300-move game held in one diagram (300 numbered stones on Board 1):
 // - a correct click until both boards are redrawn and painted for the next move;
 // - starting a study: controller, Board 2, the diagram window shown and its first diagram drawn.
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -16,7 +16,6 @@
 #include <string>
 
 #include "gui/games/study_session.h"
-#include "gui/toolkit/application.h"
 #include "gui/toolkit/manual_scheduler.h"
 #include "gui/toolkit/scripted_prompts.h"
 #include "storage/games/games_database.h"
@@ -85,7 +84,8 @@ struct Bench {
     StudyPanel panel;
     panel.board2_canvas = canvas;
     for (auto& button : panel.nav_buttons) button = new QPushButton(&host);
-    session = std::make_unique<GameStudySession>(panel, db.games_db(), db, StudySessionHooks{}, &host);
+    session =
+        std::make_unique<GameStudySession>(panel, db.games_db(), db, StudySessionHooks{}, &host);
     game_id = db.games_db().add_game(long_game(), true);
     host.show();
   }
@@ -138,13 +138,3 @@ void BM_StartStudy(benchmark::State& state) {
 BENCHMARK(BM_StartStudy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  vemu::prefer_offscreen_platform();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
