@@ -2,14 +2,13 @@
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "gui/games/study_games_settings.h"
+#include "gui/shell/shell_widgets.h"
 #include "storage/games/study_database.h"
 
 namespace vemu {
@@ -101,17 +100,7 @@ GuessNextMoveDialog::GuessNextMoveDialog(QWidget* parent, StudyDatabase& study_d
   layout->addLayout(grid);
   layout->addStretch(1);
 
-  auto* buttons = new QHBoxLayout;
-  auto* save_button = new QPushButton(QStringLiteral("Save"), this);
-  auto* cancel_button = new QPushButton(QStringLiteral("Cancel"), this);
-  save_button->setObjectName(QStringLiteral("save"));
-  cancel_button->setObjectName(QStringLiteral("cancel"));
-  buttons->addStretch(1);
-  buttons->addWidget(save_button);
-  buttons->addWidget(cancel_button);
-  layout->addLayout(buttons);
-  connect(save_button, &QPushButton::clicked, this, &GuessNextMoveDialog::save);
-  connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+  shell::add_save_cancel_row(this, layout, [this] { save(); });
 }
 
 void GuessNextMoveDialog::save() {

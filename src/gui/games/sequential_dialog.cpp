@@ -2,11 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "gui/games/study_games_settings.h"
+#include "gui/shell/shell_widgets.h"
 #include "storage/games/study_database.h"
 
 namespace vemu {
@@ -40,17 +40,7 @@ SequentialDialog::SequentialDialog(QWidget* parent, StudyDatabase& study_db,
   layout->addWidget(note);
   layout->addStretch(1);
 
-  auto* buttons = new QHBoxLayout;
-  auto* save_button = new QPushButton(QStringLiteral("Save"), this);
-  auto* cancel_button = new QPushButton(QStringLiteral("Cancel"), this);
-  save_button->setObjectName(QStringLiteral("save"));
-  cancel_button->setObjectName(QStringLiteral("cancel"));
-  buttons->addStretch(1);
-  buttons->addWidget(save_button);
-  buttons->addWidget(cancel_button);
-  layout->addLayout(buttons);
-  connect(save_button, &QPushButton::clicked, this, &SequentialDialog::save);
-  connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+  shell::add_save_cancel_row(this, layout, [this] { save(); });
 }
 
 void SequentialDialog::save() {

@@ -1,6 +1,8 @@
 #include "gui/shell/shell_widgets.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
@@ -87,6 +89,20 @@ void clear_frame(QWidget* frame) {
     child->setParent(nullptr);
     child->deleteLater();
   }
+}
+
+void add_save_cancel_row(QDialog* dialog, QBoxLayout* layout, std::function<void()> on_save) {
+  auto* buttons = new QHBoxLayout;
+  auto* save_button = new QPushButton(QStringLiteral("Save"), dialog);
+  auto* cancel_button = new QPushButton(QStringLiteral("Cancel"), dialog);
+  save_button->setObjectName(QStringLiteral("save"));
+  cancel_button->setObjectName(QStringLiteral("cancel"));
+  buttons->addStretch(1);
+  buttons->addWidget(save_button);
+  buttons->addWidget(cancel_button);
+  layout->addLayout(buttons);
+  QObject::connect(save_button, &QPushButton::clicked, dialog, std::move(on_save));
+  QObject::connect(cancel_button, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
 }  // namespace vemu::shell

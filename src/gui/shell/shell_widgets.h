@@ -2,15 +2,18 @@
 
 #include <QFont>
 #include <QString>
+#include <functional>
 #include <string>
 
 class QAbstractButton;
+class QBoxLayout;
+class QDialog;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
-// Small building blocks shared by the selector window and the placeholder modes.
+// Small building blocks shared by the windows and dialogs.
 namespace vemu::shell {
 
 // The named font `family` ("Arial", "Segoe UI Emoji") at `points`, optionally bold or italic.
@@ -35,6 +38,10 @@ QLabel* make_board_placeholder(QWidget* parent, const std::string& text);
 // bar, asking for `lines` lines of `chars` characters. Its text is only ever replaced whole.
 QPlainTextEdit* make_description_area(QWidget* parent, const QString& object_name, int lines,
                                       int chars);
+
+// Appends to `layout` the right-aligned row of a settings dialog: "Save" (object name "save"),
+// which calls `on_save`, and "Cancel" (object name "cancel"), which rejects `dialog`.
+void add_save_cancel_row(QDialog* dialog, QBoxLayout* layout, std::function<void()> on_save);
 
 // Destroys everything inside `frame`: its layout at once, and its child widgets, which are
 // detached and hidden at once and deleted when control returns to the event loop (so a button may
