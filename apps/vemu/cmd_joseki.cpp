@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "command.h"
-#include "core/joseki/joseki_sgf_parser.h"
 #include "core/joseki/zobrist_hasher.h"
 #include "storage/joseki/joseki_importer.h"
 #include "storage/joseki/vemu_joseki_tree.h"
@@ -46,10 +45,10 @@ int joseki_import(const std::string& sgf_path, const std::string& db_option) {
   const std::optional<std::filesystem::path> db_path =
       db_option.empty() ? std::nullopt : std::optional<std::filesystem::path>(db_option);
   const auto start = std::chrono::steady_clock::now();
-  vemu::JosekiSGFParser parser;
-  const vemu::JosekiNode& root = parser.parse(vemu::cli::read_file(sgf_path));
+  const std::string text = vemu::cli::read_file(sgf_path);
   vemu::VemuJosekiTree tree(db_path);
-  const vemu::JosekiImportResult result = vemu::JosekiImporter(tree).import(root);
+  // Imported as it is read: no tree of the pattern is built.
+  const vemu::JosekiImportResult result = vemu::JosekiImporter(tree).import_text(text);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   const Json report{{"moves_added", result.moves_added},
                     {"transpositions", result.transpositions},

@@ -5,7 +5,6 @@
 #include <string>
 #include <system_error>
 
-#include "core/joseki/joseki_sgf_parser.h"
 #include "core/util/logging.h"
 #include "core/util/paths.h"
 #include "storage/joseki/joseki_importer.h"
@@ -36,12 +35,10 @@ bool DefaultJosekiTree::build(const std::filesystem::path& db_path) {
   std::error_code ec;
   std::filesystem::remove(building, ec);
   try {
-    JosekiSGFParser parser;
-    const JosekiNode& root = parser.parse(sgf);
     JosekiImportResult result;
     {
       VemuJosekiTree tree(building);
-      result = JosekiImporter(tree).import(root);
+      result = JosekiImporter(tree).import_text(sgf);
     }
     std::filesystem::rename(building, db_path);
     logger().info("Default joseki tree built: {} moves from {}", result.moves_added,

@@ -1,9 +1,17 @@
 #include "storage/joseki/joseki_importer.h"
 
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "core/joseki/joseki_line_board.h"
 #include "core/joseki/joseki_miner.h"
+#include "core/joseki/joseki_sgf_parser.h"
 #include "core/joseki/zobrist_hasher.h"
 #include "core/util/logging.h"
 
@@ -11,28 +19,46 @@ namespace vemu {
 
 namespace {
 
-// A point off every axis of symmetry: its eight images are distinct, so they identify the
-// symmetry.
-constexpr int kProbeX = 2;
-constexpr int kProbeY = 5;
+spdlog::logger& logger() { return log("joseki_import"); }
 
-// The symmetry equal to applying `first`, then `second`.
-int compose(int first, int second) {
-  const auto [fx, fy] = ZobristHasher::map_point(first, kProbeX, kProbeY);
-  const auto target = ZobristHasher::map_point(second, fx, fy);
-  for (int symmetry = 0; symmetry < ZobristHasher::SYMMETRY_COUNT; ++symmetry) {
-    if (ZobristHasher::map_point(symmetry, kProbeX, kProbeY) == target) return symmetry;
+constexpr int kSymmetries = ZobristHasher::SYMMETRY_COUNT;
+
+// The symmetries of the board as a group: compose(a, b) is applying a, then b.
+struct SymmetryGroup {
+  int compose[kSymmetries][kSymmetries] = {};
+  int inverse[kSymmetries] = {};
+
+  SymmetryGroup() {
+    // A point off every axis of symmetry: its eight images are distinct, so they identify the
+    // symmetry.
+    constexpr int kProbeX = 2;
+    constexpr int kProbeY = 5;
+    for (int first = 0; first < kSymmetries; ++first) {
+      const auto [fx, fy] = ZobristHasher::map_point(first, kProbeX, kProbeY);
+      for (int second = 0; second < kSymmetries; ++second) {
+        const auto target = ZobristHasher::map_point(second, fx, fy);
+        for (int symmetry = 0; symmetry < kSymmetries; ++symmetry) {
+          if (ZobristHasher::map_point(symmetry, kProbeX, kProbeY) == target) {
+            compose[first][second] = symmetry;
+          }
+        }
+        if (compose[first][second] == 0) inverse[first] = second;
+      }
+    }
   }
-  return 0;
+};
+
+const SymmetryGroup& group() {
+  static const SymmetryGroup instance;
+  return instance;
 }
 
-std::vector<ZobristHasher::Move> colored(const std::vector<std::pair<int, int>>& points) {
-  std::vector<ZobristHasher::Move> moves;
-  for (const auto& [x, y] : points) {
-    moves.push_back({x, y, moves.size() % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE});
-  }
-  return moves;
+int color_at(std::size_t depth) {
+  return depth % 2 == 0 ? ZobristHasher::BLACK : ZobristHasher::WHITE;
 }
+
+// The side to move after the move at that depth (0 for the first move).
+int to_move_after(std::size_t depth) { return color_at(depth + 1); }
 
 std::string sgf_move(const JosekiMove& move) {
   std::string text = ";" + move.color + "[";
@@ -43,120 +69,218 @@ std::string sgf_move(const JosekiMove& move) {
   return text + "]";
 }
 
-// Counts the nodes with setup stones and keeps the lines of the first few, in file order.
-void scan_setup(const JosekiNode& root, JosekiImportResult& result) {
-  struct Frame {
-    const JosekiNode* node;
-    std::size_t path_length;  // length of the parent's path text
-  };
-  std::string path;
-  std::vector<Frame> pending{{&root, 0}};
-  while (!pending.empty()) {
-    const Frame frame = pending.back();
-    pending.pop_back();
-    path.resize(frame.path_length);
-    if (frame.node->move) path += sgf_move(*frame.node->move);
-    if (frame.node->has_setup) {
-      ++result.setup_nodes;
-      if (result.setup_paths.size() < JosekiImportResult::kSetupPathsShown) {
-        result.setup_paths.push_back(path);
-      }
-    }
-    const auto& children = frame.node->children;
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-      pending.push_back({it->get(), path.size()});
-    }
-  }
-}
-
 }  // namespace
 
-JosekiImportResult JosekiImporter::import(const JosekiNode& root) {
-  struct Pending {
-    const JosekiNode* node;
-    std::optional<MoveId> tree_parent;
-    std::size_t depth;
-    int symmetry;  // turns the pattern's points into the tree's orientation
-  };
-  moves_added_ = 0;
-  counted_.clear();
-  const std::int64_t transpositions_before = tree_.get_total_transpositions();
-  VemuJosekiTree::Batch batch(tree_);
+// One import, fed in file order (by the reader or by a walk of a parsed tree). It keeps, for the
+// current node and for every open variation, where the line stands in the tree, and the board of
+// the line as the pattern plays it. The tree's line is always an image of that board under the
+// current symmetry, and the canonical hash is the same for every image, so each move's hash comes
+// from the board without reading the tree's line back.
+class JosekiImporter::Run : public JosekiSGFParser::Listener {
+ public:
+  Run(JosekiImporter& importer, JosekiImportResult& result)
+      : importer_(importer), tree_(importer.tree_), result_(result) {}
 
-  // Depth first in file order, so continuations keep the order of the file.
-  std::vector<Pending> pending;
-  const auto push_children = [&pending](const JosekiNode& node, std::optional<MoveId> parent,
-                                        std::size_t depth, int symmetry) {
-    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
-      pending.push_back({it->get(), parent, depth, symmetry});
+  void record_root(const JosekiNode& node) override { count_setup(node); }
+
+  void open_variation() override {
+    // Variations opened with no node in between share one entry.
+    if (!open_.empty() && open_.back().cursor == cursor_) {
+      ++open_.back().repeat;
+    } else {
+      open_.push_back({cursor_, 1});
     }
-  };
-  push_children(root, std::nullopt, 0, 0);
-  while (!pending.empty()) {
-    const Pending current = pending.back();
-    pending.pop_back();
-    const JosekiNode& node = *current.node;
-    if (!node.move) {
-      push_children(node, current.tree_parent, current.depth, current.symmetry);
-      continue;
-    }
-    std::optional<MoveId> parent = current.tree_parent;
-    std::size_t depth = current.depth;
-    int symmetry = current.symmetry;
-    bool found_elsewhere = false;
-    const std::string expected = depth % 2 == 0 ? "B" : "W";
-    if (node.move->color != expected) {
-      if (parent && tree_.is_tenuki(*parent)) {
-        parent = tree_.get_move(*parent)->get_int("parent_id");
-        --depth;
-      } else {
-        const MoveId tenuki = place(parent, 0, 0, found_elsewhere);
-        if (found_elsewhere) symmetry = compose(symmetry, orientation_of(parent, 0, 0, tenuki));
-        parent = tenuki;
-        ++depth;
-      }
-    }
-    const auto [x, y] = node.move->x < 0
-                            ? std::pair<int, int>{0, 0}
-                            : ZobristHasher::map_point(symmetry, node.move->x, node.move->y);
-    const MoveId id = place(parent, x, y, found_elsewhere);
-    if (found_elsewhere) symmetry = compose(symmetry, orientation_of(parent, x, y, id));
-    if (!node.comment.empty()) attach_comment(id, node.comment);
-    push_children(node, id, depth + 1, symmetry);
   }
-  batch.commit();
-  JosekiImportResult result;
-  result.moves_added = moves_added_;
-  result.transpositions = tree_.get_total_transpositions() - transpositions_before;
-  scan_setup(root, result);
-  return result;
+
+  void close_variation() override {
+    if (open_.empty()) return;
+    cursor_ = open_.back().cursor;
+    if (--open_.back().repeat == 0) open_.pop_back();
+    board_.undo_to(cursor_.board_moves);
+  }
+
+  void node(const JosekiNode& node) override;
+
+ private:
+  // Where the line stands: the tree move of the current node (0 for none), the depth of its
+  // continuations, the symmetry that turns the pattern's points into the tree's orientation, the
+  // length of its setup path text and the moves on the board.
+  struct Cursor {
+    MoveId parent = 0;
+    std::uint32_t depth = 0;
+    std::uint32_t board_moves = 0;
+    std::uint32_t path_length = 0;
+    std::uint8_t symmetry = 0;
+    friend bool operator==(const Cursor&, const Cursor&) = default;
+  };
+  struct Open {
+    Cursor cursor;
+    std::uint32_t repeat;
+  };
+
+  void count_setup(const JosekiNode& node);
+  // Places the move of the tree point under the parent, the board already showing the position
+  // after it; returns the move and turns the symmetry when the position was known elsewhere.
+  MoveId place(std::optional<MoveId> parent, int x, int y, std::size_t depth, int& symmetry);
+  // The symmetry that turns the board, seen in the current orientation, into the position of the
+  // known move, as the first of the eight that does; 0 when none does (a hash collision).
+  int orientation_of(int symmetry, MoveId known);
+  // A symmetry t with symmetric_image(position of the move, t) the canonical image of the board,
+  // or nullopt when the move holds another position.
+  std::optional<int> canonical_turn(MoveId known);
+  void remember_turn(MoveId id, int turn);
+
+  JosekiImporter& importer_;
+  VemuJosekiTree& tree_;
+  JosekiImportResult& result_;
+  Cursor cursor_;
+  std::vector<Open> open_;
+  JosekiLineBoard board_;
+  // The setup path text of the current line, kept while more paths may be shown.
+  std::string path_;
+  // canonical_turn of the moves this import added, by id from the first of them; 0xff unknown.
+  MoveId first_new_ = 0;
+  std::vector<std::uint8_t> new_turns_;
+  // canonical_turn of other moves, once read from the tree.
+  std::unordered_map<MoveId, std::uint8_t> known_turns_;
+};
+
+void JosekiImporter::Run::count_setup(const JosekiNode& node) {
+  const bool showing = result_.setup_paths.size() < JosekiImportResult::kSetupPathsShown;
+  if (showing) {
+    path_.resize(cursor_.path_length);
+    if (node.move) path_ += sgf_move(*node.move);
+  }
+  if (!node.has_setup) return;
+  ++result_.setup_nodes;
+  if (showing) result_.setup_paths.push_back(path_);
 }
 
-VemuJosekiTree::MoveId JosekiImporter::place(std::optional<MoveId> parent, int x, int y,
-                                             bool& found_elsewhere) {
-  found_elsewhere = false;
+void JosekiImporter::Run::node(const JosekiNode& node) {
+  count_setup(node);
+  if (!node.move) return;
+  std::optional<MoveId> parent;
+  if (cursor_.parent != 0) parent = cursor_.parent;
+  std::size_t depth = cursor_.depth;
+  int symmetry = cursor_.symmetry;
+  const std::string expected = depth % 2 == 0 ? "B" : "W";
+  if (node.move->color != expected) {
+    if (parent && tree_.is_tenuki(*parent)) {
+      // The side's own tenuki and this one cancel: the move continues the position before them.
+      parent = tree_.get_move(*parent)->get_int("parent_id");
+      --depth;
+    } else {
+      parent = place(parent, 0, 0, depth, symmetry);
+      ++depth;
+    }
+  }
+  const JosekiMove& move = *node.move;
+  const bool pass = move.x < 0;
+  board_.play(pass ? 0 : move.x, pass ? 0 : move.y, color_at(depth));
+  const auto [x, y] = pass ? std::pair<int, int>{0, 0}
+                           : ZobristHasher::map_point(symmetry, move.x, move.y);
+  const MoveId id = place(parent, x, y, depth, symmetry);
+  if (!node.comment.empty()) importer_.attach_comment(id, node.comment);
+  cursor_.parent = id;
+  cursor_.depth = static_cast<std::uint32_t>(depth + 1);
+  cursor_.symmetry = static_cast<std::uint8_t>(symmetry);
+  cursor_.board_moves = static_cast<std::uint32_t>(board_.moves());
+  cursor_.path_length = static_cast<std::uint32_t>(path_.size());
+}
+
+VemuJosekiTree::MoveId JosekiImporter::Run::place(std::optional<MoveId> parent, int x, int y,
+                                                  std::size_t depth, int& symmetry) {
   if (const auto existing = tree_.find_child_at_position(parent, x, y)) return *existing;
-  const auto [id, is_new] = tree_.find_or_create_transposition(parent, x, y);
+  const auto [id, is_new] =
+      tree_.find_or_create_transposition_hashed(parent, x, y, board_.hash(to_move_after(depth)));
   if (is_new) {
-    ++moves_added_;
+    ++importer_.moves_added_;
+    remember_turn(id, group().compose[group().inverse[symmetry]][board_.canonical_symmetry()]);
   } else {
-    found_elsewhere = true;
+    symmetry = group().compose[symmetry][orientation_of(symmetry, id)];
   }
   return id;
 }
 
-int JosekiImporter::orientation_of(std::optional<MoveId> parent, int x, int y, MoveId known) {
-  std::vector<std::pair<int, int>> line;
-  if (parent) line = tree_.get_move_sequence(*parent);
-  line.emplace_back(x, y);
-  const ZobristHasher::Grid here = ZobristHasher::board_after(colored(line));
-  const ZobristHasher::Grid there =
-      ZobristHasher::board_after(colored(tree_.get_move_sequence(known)));
-  for (int symmetry = 0; symmetry < ZobristHasher::SYMMETRY_COUNT; ++symmetry) {
-    if (ZobristHasher::symmetric_image(here, symmetry) == there) return symmetry;
+int JosekiImporter::Run::orientation_of(int symmetry, MoveId known) {
+  const auto turn = canonical_turn(known);
+  if (!turn) {
+    logger().warn("Move {} has the hash but not the position of the imported line", known);
+    return 0;
   }
-  log("joseki_import").warn("Move {} has the hash but not the position of ({}, {})", known, x, y);
-  return 0;
+  // The known position is the canonical image turned back, itself an image of the board.
+  const auto& there =
+      board_.image(group().compose[board_.canonical_symmetry()][group().inverse[*turn]]);
+  for (int candidate = 0; candidate < kSymmetries; ++candidate) {
+    if (board_.image(group().compose[symmetry][candidate]) == there) return candidate;
+  }
+  return 0;  // not reached: one candidate always gives `there`
+}
+
+std::optional<int> JosekiImporter::Run::canonical_turn(MoveId known) {
+  if (known >= first_new_ && first_new_ != 0) {
+    const auto index = static_cast<std::size_t>(known - first_new_);
+    if (index < new_turns_.size() && new_turns_[index] != 0xff) return new_turns_[index];
+  }
+  if (const auto it = known_turns_.find(known); it != known_turns_.end()) return it->second;
+  // A move from before this import: its line is read from the tree once.
+  std::vector<ZobristHasher::Move> line;
+  for (const auto& [x, y] : tree_.get_move_sequence(known)) {
+    line.push_back({x, y, color_at(line.size())});
+  }
+  const ZobristHasher::Grid there = ZobristHasher::board_after(line);
+  const auto& canonical = board_.image(board_.canonical_symmetry());
+  for (int turn = 0; turn < kSymmetries; ++turn) {
+    if (ZobristHasher::symmetric_image(there, turn) == canonical) {
+      known_turns_.emplace(known, static_cast<std::uint8_t>(turn));
+      return turn;
+    }
+  }
+  return std::nullopt;
+}
+
+void JosekiImporter::Run::remember_turn(MoveId id, int turn) {
+  if (first_new_ == 0) first_new_ = id;
+  if (id < first_new_) {
+    known_turns_[id] = static_cast<std::uint8_t>(turn);
+    return;
+  }
+  const auto index = static_cast<std::size_t>(id - first_new_);
+  if (index >= new_turns_.size()) new_turns_.resize(index + 1, 0xff);
+  new_turns_[index] = static_cast<std::uint8_t>(turn);
+}
+
+JosekiImportResult JosekiImporter::import(const JosekiNode& root) {
+  return run([&root](JosekiSGFParser::Listener& listener) { JosekiSGFParser::walk(root, listener); });
+}
+
+JosekiImportResult JosekiImporter::import_text(std::string_view sgf_content) {
+  // The line's depth and text lengths are kept in 32 bits.
+  if (sgf_content.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    throw std::invalid_argument("joseki pattern text too large");
+  }
+  return run([sgf_content](JosekiSGFParser::Listener& listener) {
+    JosekiSGFParser::read(sgf_content, listener);
+  });
+}
+
+JosekiImportResult JosekiImporter::run(
+    const std::function<void(JosekiSGFParser::Listener&)>& feed) {
+  JosekiImportResult result;
+  moves_added_ = 0;
+  counted_.clear();
+  const std::int64_t transpositions_before = tree_.get_total_transpositions();
+  {
+    VemuJosekiTree::Batch batch(tree_);
+    Run listener(*this, result);
+    feed(listener);
+    batch.commit();
+  }
+  result.moves_added = moves_added_;
+  result.transpositions = tree_.get_total_transpositions() - transpositions_before;
+  logger().info("Joseki import: {} moves added, {} transpositions", result.moves_added,
+                result.transpositions);
+  return result;
 }
 
 void JosekiImporter::attach_comment(MoveId id, const std::string& comment) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "core/joseki/joseki_node.h"
+#include "core/joseki/joseki_sgf_parser.h"
 #include "storage/joseki/vemu_joseki_tree.h"
 
 namespace vemu {
@@ -53,15 +56,18 @@ class JosekiImporter {
   // Imports the pattern below the root in one transaction: on an error nothing is kept.
   JosekiImportResult import(const JosekiNode& root);
 
+  // Imports a pattern text as JosekiSGFParser reads it, with the same result as
+  // import(JosekiSGFParser().parse(sgf_content)), but as it is read: no tree of the pattern is
+  // built. Memory grows with the depth of the deepest line and the number of moves added (one
+  // byte each), and time with the length of the text.
+  JosekiImportResult import_text(std::string_view sgf_content);
+
  private:
   using MoveId = VemuJosekiTree::MoveId;
+  class Run;
 
-  // The continuation at (x, y) under the parent, or the known move of the same position, or a
-  // new move. found_elsewhere is set when the move came from a transposition lookup.
-  MoveId place(std::optional<MoveId> parent, int x, int y, bool& found_elsewhere);
-  // The symmetry that turns the position after (x, y) under the parent into the position of the
-  // known move, or 0 when none does.
-  int orientation_of(std::optional<MoveId> parent, int x, int y, MoveId known);
+  // Runs one import in a transaction, the pattern fed to the listener by `feed`.
+  JosekiImportResult run(const std::function<void(JosekiSGFParser::Listener&)>& feed);
   void attach_comment(MoveId id, const std::string& comment);
   // Writes the miner's counts as the move's comment unless a person's comment is there.
   void attach_counts(MoveId id, const std::optional<std::string>& key, const std::string& counts);

@@ -161,6 +161,13 @@ class VemuJosekiTree {
                                                        int y,
                                                        const std::string& move_quality = "norm",
                                                        const std::string& position_eval = "even");
+  // find_or_create_transposition with quality "norm" and evaluation "even", for a caller that
+  // already knows position_hash_after(parent_id, x, y) (the importer keeps it along its line), so
+  // the line is not walked from the root. A point outside the board throws
+  // std::invalid_argument; a wrong hash is stored as given.
+  std::pair<MoveId, bool> find_or_create_transposition_hashed(std::optional<MoveId> parent_id,
+                                                              int x, int y,
+                                                              const std::string& position_hash);
 
   // Groups many writing operations into one transaction for bulk work such as importing a
   // dictionary: inside the scope the operations commit only with commit(), and leaving the
@@ -224,6 +231,13 @@ class VemuJosekiTree {
                           const std::string& move_quality, const std::string& position_eval,
                           const std::optional<std::string>& comment_key, bool at_start,
                           const std::string& hash);
+  // find_or_create_transposition with the position hash already computed.
+  std::pair<MoveId, bool> find_or_create_hashed(std::optional<MoveId> parent_id, int x, int y,
+                                                const std::string& move_quality,
+                                                const std::string& position_eval,
+                                                const std::string& hash);
+  // Records the further parent unless that pair is known; true when a row was added.
+  bool record_transposition(MoveId move_id, MoveId alternative_parent_id);
   // A move's id and point, read without the rest of its row.
   struct Link {
     MoveId id = 0;

@@ -2,7 +2,10 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
+#include "core/joseki/zobrist_hasher.h"
 #include "core/util/iso_time.h"
 #include "core/util/logging.h"
 #include "storage/joseki/vemu_joseki_tree.h"
@@ -153,21 +156,25 @@ std::vector<Row> VemuJosekiTree::find_moves_by_hash(const std::string& position_
 }
 
 void VemuJosekiTree::add_transposition(MoveId move_id, MoveId alternative_parent_id) {
+  if (!record_transposition(move_id, alternative_parent_id)) {
+    logger().warn("Transposition already exists: {} <- {}", move_id, alternative_parent_id);
+  }
+}
+
+bool VemuJosekiTree::record_transposition(MoveId move_id, MoveId alternative_parent_id) {
   auto exists = prepared(
       "SELECT 1 FROM joseki_transpositions WHERE move_id = ? AND "
       "alternative_parent_id = ?");
   exists->bind(1, move_id);
   exists->bind(2, alternative_parent_id);
-  if (exists->executeStep()) {
-    logger().warn("Transposition already exists: {} <- {}", move_id, alternative_parent_id);
-    return;
-  }
+  if (exists->executeStep()) return false;
   auto insert = prepared(
       "INSERT INTO joseki_transpositions (move_id, alternative_parent_id) "
       "VALUES (?, ?)");
   insert->bind(1, move_id);
   insert->bind(2, alternative_parent_id);
   insert->exec();
+  return true;
 }
 
 std::vector<VemuJosekiTree::MoveId> VemuJosekiTree::get_transpositions(MoveId move_id) {
@@ -200,7 +207,23 @@ std::vector<VemuJosekiTree::MoveId> VemuJosekiTree::get_all_parents(MoveId move_
 std::pair<VemuJosekiTree::MoveId, bool> VemuJosekiTree::find_or_create_transposition(
     std::optional<MoveId> parent_id, int x, int y, const std::string& move_quality,
     const std::string& position_eval) {
-  const std::string hash = position_hash_after(parent_id, x, y);
+  return find_or_create_hashed(parent_id, x, y, move_quality, position_eval,
+                               position_hash_after(parent_id, x, y));
+}
+
+std::pair<VemuJosekiTree::MoveId, bool> VemuJosekiTree::find_or_create_transposition_hashed(
+    std::optional<MoveId> parent_id, int x, int y, const std::string& position_hash) {
+  const bool tenuki = x == 0 && y == 0;
+  if (!tenuki && (x < 1 || x > ZobristHasher::BOARD_SIZE || y < 1 || y > ZobristHasher::BOARD_SIZE)) {
+    throw std::invalid_argument("Point off the board: (" + std::to_string(x) + ", " +
+                                std::to_string(y) + ")");
+  }
+  return find_or_create_hashed(parent_id, x, y, "norm", "even", position_hash);
+}
+
+std::pair<VemuJosekiTree::MoveId, bool> VemuJosekiTree::find_or_create_hashed(
+    std::optional<MoveId> parent_id, int x, int y, const std::string& move_quality,
+    const std::string& position_eval, const std::string& hash) {
   auto query = prepared(
       "SELECT move_id FROM joseki_moves WHERE position_hash = ? ORDER BY "
       "move_id LIMIT 1");
@@ -208,10 +231,10 @@ std::pair<VemuJosekiTree::MoveId, bool> VemuJosekiTree::find_or_create_transposi
   if (query->executeStep()) {
     const MoveId existing = query->getColumn(0).getInt64();
     query->reset();
-    // A root move has no parent to record: the position is simply the known one.
-    if (parent_id) {
-      add_transposition(existing, *parent_id);
-      logger().info("Transposition found: move {} reachable from {}", existing, *parent_id);
+    // A root move has no parent to record: the position is simply the known one. Bulk imports
+    // meet many of these, so they are logged at debug level only.
+    if (parent_id && record_transposition(existing, *parent_id)) {
+      logger().debug("Transposition found: move {} reachable from {}", existing, *parent_id);
     }
     return {existing, false};
   }
