@@ -129,6 +129,30 @@ class JosekiImporter::Run : public JosekiSGFParser::Listener {
   // or nullopt when the move holds another position.
   std::optional<int> canonical_turn(MoveId known);
   void remember_turn(MoveId id, int turn);
+  // The move before a tenuki (absent for a tenuki at the root), or nullopt when the move is no
+  // tenuki.
+  struct Before {
+    std::optional<MoveId> id;
+  };
+  std::optional<Before> tenuki_before(MoveId id);
+
+  // A step already taken: the tree move and point, and where it led.
+  struct PlaceKey {
+    MoveId parent;
+    int x;
+    int y;
+    friend bool operator==(const PlaceKey&, const PlaceKey&) = default;
+  };
+  struct PlaceKeyHash {
+    std::size_t operator()(const PlaceKey& key) const {
+      return std::hash<MoveId>()(key.parent * 512 + key.x * 20 + key.y);
+    }
+  };
+  struct Placed {
+    MoveId id;
+    bool elsewhere;  // a known position reached from another line
+  };
+  static constexpr std::size_t kPlacedKept = 1 << 16;
 
   JosekiImporter& importer_;
   VemuJosekiTree& tree_;
@@ -143,6 +167,8 @@ class JosekiImporter::Run : public JosekiSGFParser::Listener {
   std::vector<std::uint8_t> new_turns_;
   // canonical_turn of other moves, once read from the tree.
   std::unordered_map<MoveId, std::uint8_t> known_turns_;
+  std::unordered_map<PlaceKey, Placed, PlaceKeyHash> placed_;
+  std::unordered_map<MoveId, std::optional<Before>> tenuki_before_;
 };
 
 void JosekiImporter::Run::count_setup(const JosekiNode& node) {
@@ -165,9 +191,10 @@ void JosekiImporter::Run::node(const JosekiNode& node) {
   int symmetry = cursor_.symmetry;
   const std::string expected = depth % 2 == 0 ? "B" : "W";
   if (node.move->color != expected) {
-    if (parent && tree_.is_tenuki(*parent)) {
+    const auto before = parent ? tenuki_before(*parent) : std::nullopt;
+    if (before) {
       // The side's own tenuki and this one cancel: the move continues the position before them.
-      parent = tree_.get_move(*parent)->get_int("parent_id");
+      parent = before->id;
       --depth;
     } else {
       parent = place(parent, 0, 0, depth, symmetry);
@@ -190,7 +217,20 @@ void JosekiImporter::Run::node(const JosekiNode& node) {
 
 VemuJosekiTree::MoveId JosekiImporter::Run::place(std::optional<MoveId> parent, int x, int y,
                                                   std::size_t depth, int& symmetry) {
-  if (const auto existing = tree_.find_child_at_position(parent, x, y)) return *existing;
+  // The same step from the same tree move always ends at the same move, so repeated steps are
+  // answered from memory. The map is emptied when full, which keeps it small.
+  const PlaceKey key{parent.value_or(0), x, y};
+  if (const auto it = placed_.find(key); it != placed_.end()) {
+    if (it->second.elsewhere) {
+      symmetry = group().compose[symmetry][orientation_of(symmetry, it->second.id)];
+    }
+    return it->second.id;
+  }
+  if (placed_.size() >= kPlacedKept) placed_.clear();
+  if (const auto existing = tree_.find_child_at_position(parent, x, y)) {
+    placed_.emplace(key, Placed{*existing, false});
+    return *existing;
+  }
   const auto [id, is_new] =
       tree_.find_or_create_transposition_hashed(parent, x, y, board_.hash(to_move_after(depth)));
   if (is_new) {
@@ -199,6 +239,7 @@ VemuJosekiTree::MoveId JosekiImporter::Run::place(std::optional<MoveId> parent, 
   } else {
     symmetry = group().compose[symmetry][orientation_of(symmetry, id)];
   }
+  placed_.emplace(key, Placed{id, !is_new});
   return id;
 }
 
@@ -215,6 +256,15 @@ int JosekiImporter::Run::orientation_of(int symmetry, MoveId known) {
     if (board_.image(group().compose[symmetry][candidate]) == there) return candidate;
   }
   return 0;  // not reached: one candidate always gives `there`
+}
+
+std::optional<JosekiImporter::Run::Before> JosekiImporter::Run::tenuki_before(MoveId id) {
+  if (const auto it = tenuki_before_.find(id); it != tenuki_before_.end()) return it->second;
+  if (tenuki_before_.size() >= kPlacedKept) tenuki_before_.clear();
+  std::optional<Before> before;
+  if (tree_.is_tenuki(id)) before = Before{tree_.get_move(id)->get_int("parent_id")};
+  tenuki_before_.emplace(id, before);
+  return before;
 }
 
 std::optional<int> JosekiImporter::Run::canonical_turn(MoveId known) {
