@@ -1,7 +1,9 @@
-// Speed of joseki position hashing, joseki pattern parsing and tree lookups.
+// Speed of joseki position hashing, joseki pattern parsing, tree lookups and pattern import.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "core/joseki/joseki_sgf_parser.h"
 #include "core/joseki/zobrist_hasher.h"
+#include "storage/joseki/joseki_importer.h"
 #include "storage/joseki/vemu_joseki_tree.h"
 
 namespace {
@@ -69,6 +72,45 @@ void BM_ParseJosekiDictionary(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
 }
 BENCHMARK(BM_ParseJosekiDictionary);
+
+// A line of `moves` moves written as nested variations, "(;B[..](;W[..](;...", the points from a
+// fixed walk over the whole board (stones get captured, a few positions repeat).
+std::string deep_nested_pattern(std::int64_t moves) {
+  std::string text = "(;GM[1]";
+  unsigned state = 7;
+  for (std::int64_t i = 0; i < moves; ++i) {
+    state = state * 1103515245U + 12345U;
+    text += i % 2 == 0 ? "(;B[" : "(;W[";
+    text += static_cast<char>('a' + (state >> 8) % 19);
+    text += static_cast<char>('a' + (state >> 16) % 19);
+    text += "]";
+  }
+  return text + ")";
+}
+
+// Importing a deep pattern into a fresh tree; the time per move stays flat as the line grows.
+void BM_ImportDeepNestedPattern(benchmark::State& state) {
+  const std::string text = deep_nested_pattern(state.range(0));
+  const auto file = std::filesystem::temp_directory_path() / "vemu_joseki_import_bench.db";
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(file);
+    auto tree = std::make_unique<vemu::VemuJosekiTree>(file);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(vemu::JosekiImporter(*tree).import_text(text).moves_added);
+    state.PauseTiming();
+    tree.reset();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove(file);
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ImportDeepNestedPattern)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 14)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/board/go_board.h"
 #include "core/dgr/dgr_converter.h"
@@ -80,9 +81,64 @@ void dgr_converter(std::string_view data) {
   }
 }
 
+namespace {
+
+// Checks the order of the reader's events: the record's root at most once and before every
+// node, and no close without its open.
+class EventCheck : public JosekiSGFParser::Listener {
+ public:
+  // `read` when the events come from JosekiSGFParser::read, whose nodes carry no children.
+  explicit EventCheck(bool read) : read_(read) {}
+  void record_root(const JosekiNode& node) override {
+    if (roots_ > 0 || nodes_ > 0) throw std::logic_error("record root out of order");
+    if (node.move) throw std::logic_error("record root with a move");
+    ++roots_;
+  }
+  void open_variation() override { ++open_; }
+  void close_variation() override {
+    if (open_ == 0) throw std::logic_error("close without an open variation");
+    --open_;
+  }
+  void node(const JosekiNode& node) override {
+    if (read_ && !node.children.empty()) throw std::logic_error("a read node with children");
+    ++nodes_;
+  }
+  std::size_t nodes() const { return nodes_; }
+
+ private:
+  bool read_;
+  std::size_t roots_ = 0;
+  std::size_t open_ = 0;
+  std::size_t nodes_ = 0;
+};
+
+std::size_t count_below(const JosekiNode& root) {
+  std::size_t count = 0;
+  std::vector<const JosekiNode*> pending{&root};
+  while (!pending.empty()) {
+    const JosekiNode* node = pending.back();
+    pending.pop_back();
+    for (const auto& child : node->children) {
+      ++count;
+      pending.push_back(child.get());
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
 void joseki_sgf_parser(std::string_view data) {
   JosekiSGFParser parser;
   const JosekiNode& root = parser.parse(data);
+  // The streamed reading sees exactly the nodes of the tree, and so does a walk of the tree.
+  EventCheck streamed(true);
+  JosekiSGFParser::read(data, streamed);
+  EventCheck walked(false);
+  JosekiSGFParser::walk(root, walked);
+  if (streamed.nodes() != count_below(root) || walked.nodes() != count_below(root)) {
+    throw std::logic_error("the reader and the tree disagree on the nodes");
+  }
   (void)parser.get_all_moves_at_depth(1);
   std::vector<JosekiMove> line;
   for (const JosekiNode* node = &root; !node->children.empty() && line.size() < 64;

@@ -34,7 +34,8 @@ class JosekiSGFParser {
     // still open at the end of the text get no call.
     virtual void close_variation() = 0;
     // A node with at least one property; it follows the current node and becomes the current
-    // node. Its children are empty.
+    // node. From read() its children are empty; from walk() it is the tree's own node, whose
+    // children follow as further events.
     virtual void node(const JosekiNode& node) = 0;
   };
 
