@@ -177,7 +177,7 @@ int sgf_summary(const std::string& file) {
 
   json.key("moves");
   if (root) {
-    write_line(json, root->child_count() > 1 ? *root->first_child() : *root);
+    write_line(json, vemu::SGFParser::main_line_start(*root));
   } else {
     json.begin_array();
     json.end_array();
@@ -221,13 +221,17 @@ int sgf_summary(const std::string& file) {
 }
 
 int replay(const std::string& file) {
-  const vemu::SGFSummary summary = vemu::SGFParser().parse(vemu::cli::read_file(file));
+  const vemu::SGFParser::AdoptedTree read = vemu::SGFParser::adopt_tree(vemu::cli::read_file(file));
   vemu::GoBoard board(19, 19);
-  for (const vemu::SGFMove& move : summary.moves) {
-    if (move.point.size() != 2 || move.point == "tt") continue;  // passes and unreadable points
+  const vemu::SGFNode* start =
+      read.root ? &vemu::SGFParser::main_line_start(*read.root) : nullptr;
+  for (const vemu::SGFNode* node = start; node != nullptr; node = node->first_child()) {
+    const vemu::SGFNodeText move = vemu::SGFNodeText::of(*node);
+    // Passes and unreadable points place nothing.
+    if (move.color == 0 || move.point.size() != 2 || move.point == "tt") continue;
     const int x = move.point[0] - 'a' + 1;
     const int y = move.point[1] - 'a' + 1;
-    board.set_stone(x, y, move.color == "B" ? vemu::Stone::black() : vemu::Stone::white());
+    board.set_stone(x, y, move.color == 'B' ? vemu::Stone::black() : vemu::Stone::white());
   }
   Json grid = Json::array();
   for (int y = 1; y <= 19; ++y) {

@@ -61,7 +61,7 @@ void SGFNode::set_property(std::string_view key, const std::vector<std::string>&
   if (key.find_first_of(std::string_view("[\0", 2)) != std::string_view::npos) {
     throw std::invalid_argument("not an SGF property identifier");
   }
-  const std::string_view id = tree_->store(std::string(key));
+  const std::string_view id = tree_->store(key);
   const auto first = static_cast<std::uint32_t>(tree_->values_.size());
   for (const std::string& value : values) tree_->values_.push_back(tree_->store(value));
   tree_->put_property(*this, id, first, static_cast<std::uint32_t>(values.size()));
@@ -125,9 +125,25 @@ SGFNode& SGFTree::create_node() {
   return node;
 }
 
-std::string_view SGFTree::store(std::string text) {
-  texts_.push_back(std::move(text));
-  return texts_.back();
+char* SGFTree::allocate_text(std::size_t size) {
+  if (text_blocks_.empty() || text_block_size_ - text_block_used_ < size + 1) {
+    // Blocks double from 4 KiB to 1 MiB, so a short record pays little and a long one few
+    // allocations; a text longer than that gets a block of its own size.
+    const std::size_t next = std::clamp<std::size_t>(text_block_size_ * 2, 4096, 1 << 20);
+    text_block_size_ = std::max(next, size + 1);
+    text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(text_block_size_));
+    text_block_used_ = 0;
+  }
+  char* const at = text_blocks_.back().get() + text_block_used_;
+  text_block_used_ += size + 1;
+  at[size] = '\0';
+  return at;
+}
+
+std::string_view SGFTree::store(std::string_view text) {
+  char* const at = allocate_text(text.size());
+  std::copy(text.begin(), text.end(), at);
+  return {at, text.size()};
 }
 
 void SGFTree::put_property(SGFNode& node, std::string_view id, std::uint32_t first,
@@ -173,13 +189,17 @@ std::uint32_t SGFTree::read_values(const char* s, std::size_t n, std::size_t& k,
       return count;
     }
     if (escaped) {
-      std::string decoded;
-      decoded.reserve(end - start);
+      // The decoded text is never longer than the raw one; the unused rest of the room is
+      // taken back at once.
+      char* const decoded = allocate_text(end - start);
+      std::size_t size = 0;
       for (std::size_t p = start; p < end; ++p) {
         if (s[p] == '\\') ++p;
-        decoded.push_back(s[p]);
+        decoded[size++] = s[p];
       }
-      values_.push_back(store(std::move(decoded)));
+      decoded[size] = '\0';
+      text_block_used_ -= (end - start) - size;
+      values_.emplace_back(decoded, size);
     } else {
       values_.emplace_back(s + start, end - start);
     }

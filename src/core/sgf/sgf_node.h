@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -152,8 +151,10 @@ class SGFTree {
   // one and returns their number; `unterminated` tells that a value ran to the end of the text
   // (it is not counted).
   std::uint32_t read_values(const char* s, std::size_t n, std::size_t& k, bool& unterminated);
-  // Stores `text` in the tree and returns a view of the stored copy.
-  std::string_view store(std::string text);
+  // Room for `size` characters and a terminating NUL in the tree's text blocks.
+  char* allocate_text(std::size_t size);
+  // Stores `text` in the tree and returns a view of the stored copy, which a NUL follows.
+  std::string_view store(std::string_view text);
   // Adds (or replaces) property `id` of `node` with values_[first, first + count).
   void put_property(SGFNode& node, std::string_view id, std::uint32_t first, std::uint32_t count);
 
@@ -163,7 +164,10 @@ class SGFTree {
   std::size_t node_count_ = 0;
   std::vector<SGFPropertyRecord> properties_;
   std::vector<std::string_view> values_;
-  std::deque<std::string> texts_;
+  // Decoded values and texts set later, packed into blocks that never move.
+  std::vector<std::unique_ptr<char[]>> text_blocks_;
+  std::size_t text_block_size_ = 0;
+  std::size_t text_block_used_ = 0;
 };
 
 inline std::span<const SGFPropertyRecord> SGFNode::property_records() const {
