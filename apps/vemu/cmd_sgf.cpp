@@ -1,4 +1,5 @@
 // Subcommands of the game-record area: sgf-summary, replay and dgr2sgf.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "command.h"
 #include "core/board/go_board.h"
 #include "core/dgr/dgr_converter.h"
+#include "core/sgf/sgf_header_scan.h"
 #include "core/sgf/sgf_parser.h"
 
 namespace {
@@ -28,135 +30,208 @@ class JsonStream {
  public:
   explicit JsonStream(std::ostream& out) : out_(out) {}
 
-  // A value at the current depth, laid out as dump(2) lays out a nested value.
+  // A scalar value (number or string) at the current place.
   void value(const Json& json) {
-    const std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    const std::string indent(depth_ * 2, ' ');
-    std::size_t from = 0;
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
-      out_.write(text.data() + from, static_cast<std::streamsize>(at + 1 - from));
-      out_.write(indent.data(), static_cast<std::streamsize>(indent.size()));
-      from = at + 1;
-    }
-    out_.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+    out_ << json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  void value(int number) { out_ << number; }
+  // Strings of plain printable ASCII, most points and colours, need no escaping.
+  void value(std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+    if (!plain) return value(Json(text));
+    out_ << '"' << text << '"';
   }
 
+  // Objects and arrays may be opened without knowing how many items follow; an empty one is
+  // written "[]" or "{}" as dump writes it.
   void begin_object() { open('{'); }
   void end_object() { close('}'); }
-  // An array of `count` items, `write(i)` writing item i as one value (or nested writes).
-  template <typename WriteItem>
-  void array(std::size_t count, const WriteItem& write) {
-    if (count == 0) {
-      out_ << "[]";
-      return;
-    }
-    open('[');
-    for (std::size_t i = 0; i < count; ++i) {
-      next_item();
-      write(i);
-    }
-    close(']');
-  }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
+  // Starts the next item of the array being written; its value follows.
+  void item() { next_item(); }
   // Starts member `name` of the object being written; its value follows.
-  void key(const std::string& name) {
+  void key(std::string_view name) {
     next_item();
-    out_ << Json(name).dump() << ": ";
+    value(name);
+    out_ << ": ";
+  }
+  template <typename Value>
+  void member(std::string_view name, const Value& content) {
+    key(name);
+    value(content);
   }
 
  private:
   void open(char bracket) {
     out_ << bracket;
-    ++depth_;
-    first_.push_back(true);
+    empty_.push_back(true);
   }
   void close(char bracket) {
-    --depth_;
-    first_.pop_back();
-    out_ << '\n' << std::string(depth_ * 2, ' ') << bracket;
+    const bool empty = empty_.back();
+    empty_.pop_back();
+    if (!empty) {
+      out_ << '\n';
+      indent();
+    }
+    out_ << bracket;
   }
   void next_item() {
-    if (!first_.back()) out_ << ',';
-    first_.back() = false;
+    if (!empty_.back()) out_ << ',';
+    empty_.back() = false;
     out_ << '\n';
-    for (std::size_t i = 0; i < depth_; ++i) out_ << "  ";
+    indent();
+  }
+  void indent() {
+    for (std::size_t i = 0; i < empty_.size(); ++i) out_ << "  ";
   }
 
   std::ostream& out_;
-  std::size_t depth_ = 0;
-  std::vector<bool> first_;
+  std::vector<bool> empty_;  // per open object or array: nothing written into it yet
 };
 
-Json move_json(const vemu::SGFMove& move) {
-  return {{"color", move.color}, {"point", move.point}, {"number", move.number}};
-}
-
-void write_moves(JsonStream& json, const std::vector<vemu::SGFMove>& moves) {
-  json.array(moves.size(), [&](std::size_t i) { json.value(move_json(moves[i])); });
-}
-
-void write_points(JsonStream& json, const std::vector<std::string>& points) {
-  json.array(points.size(), [&](std::size_t i) { json.value(points[i]); });
-}
-
-int sgf_summary(const std::string& file) {
-  const vemu::SGFSummary summary = vemu::SGFParser().parse(vemu::cli::read_file(file));
-  JsonStream json(std::cout);
+// One move object of a line.
+void write_move(JsonStream& json, char color, std::string_view point, int number) {
+  json.item();
   json.begin_object();
-  json.key("size");
-  json.value(summary.size);
+  json.member("color", std::string_view(&color, 1));
+  json.member("point", point);
+  json.member("number", number);
+  json.end_object();
+}
+
+// The moves of the line that starts at `start`: the chain of first children.
+void write_line(JsonStream& json, const vemu::SGFNode& start) {
+  json.begin_array();
+  int number = 0;
+  for (const vemu::SGFNode* node = &start; node != nullptr; node = node->first_child()) {
+    const vemu::SGFNodeText text = vemu::SGFNodeText::of(*node);
+    if (text.color != 0) write_move(json, text.color, text.point, ++number);
+  }
+  json.end_array();
+}
+
+// Prints the summary SGFParser::parse gives, streaming it from the tree: nothing is collected,
+// so a record of any length costs its text and its tree.
+int sgf_summary(const std::string& file) {
+  const vemu::SGFParser::AdoptedTree read = vemu::SGFParser::adopt_tree(vemu::cli::read_file(file));
+  const vemu::SGFNode* const root = read.root;
+  // The header scans read the text as the tree adopted it: trimming takes only white space.
+  const std::string_view text = read.tree ? read.tree->source() : std::string_view();
+  JsonStream json(std::cout);
+  const auto write_points = [&](auto&& scan) {
+    json.begin_array();
+    scan([&](std::string_view point) {
+      json.item();
+      json.value(point);
+    });
+    json.end_array();
+  };
+  json.begin_object();
+  json.member("size", vemu::sgf_scan::board_size(text));
   json.key("stones");
   json.begin_object();
-  json.key("B");
-  write_points(json, summary.stones.black);
-  json.key("W");
-  write_points(json, summary.stones.white);
+  for (const std::string_view color : {"B", "W"}) {
+    json.key(color);
+    const std::string id = std::string("A") + color.front();
+    write_points([&](const vemu::sgf_scan::PointSink& sink) {
+      vemu::sgf_scan::for_each_setup_point(text, id, sink);
+    });
+  }
   json.end_object();
   json.key("marks");
-  json.array(summary.marks.size(), [&](std::size_t i) {
-    const vemu::SGFMark& mark = summary.marks[i];
-    json.begin_object();
-    json.key("type");
-    json.value(mark.type);
-    json.key("points");
-    write_points(json, mark.points);
-    if (mark.label) {
-      json.key("label");
-      json.value(*mark.label);
+  json.begin_array();
+  for (const std::string_view id : vemu::sgf_scan::kPointMarks) {
+    bool open = false;
+    vemu::sgf_scan::for_each_mark_point(text, id, [&](std::string_view point) {
+      if (!open) {
+        json.item();
+        json.begin_object();
+        json.member("type", id);
+        json.key("points");
+        json.begin_array();
+        open = true;
+      }
+      json.item();
+      json.value(point);
+    });
+    if (open) {
+      json.end_array();
+      json.end_object();
     }
-    json.end_object();
-  });
-  json.key("moves");
-  write_moves(json, summary.moves);
-  json.key("variations");
-  json.array(summary.variations.size(), [&](std::size_t i) {
-    const vemu::SGFVariation& variation = summary.variations[i];
+  }
+  vemu::sgf_scan::for_each_label(text, [&](std::string_view point, std::string_view label) {
+    json.item();
     json.begin_object();
-    json.key("number");
-    json.value(variation.number);
-    json.key("start_move");
-    json.value(variation.start_move);
-    json.key("moves");
-    write_moves(json, variation.moves);
+    json.member("type", std::string_view("LB"));
+    json.key("points");
+    json.begin_array();
+    json.item();
+    json.value(point);
+    json.end_array();
+    json.member("label", label);
     json.end_object();
   });
+  json.end_array();
+
+  json.key("moves");
+  if (root) {
+    write_line(json, vemu::SGFParser::main_line_start(*root));
+  } else {
+    json.begin_array();
+    json.end_array();
+  }
+  json.key("variations");
+  json.begin_array();
+  if (root) {
+    int number = 0;
+    vemu::SGFLineEvents side_lines;
+    side_lines.end_line = [&](const vemu::SGFNode& start, bool main_line) {
+      if (main_line) return;
+      json.item();
+      json.begin_object();
+      json.member("number", ++number);
+      json.member("start_move", 0);
+      json.key("moves");
+      write_line(json, start);
+      json.end_object();
+    };
+    vemu::SGFParser::walk_lines(*root, side_lines);
+  }
+  json.end_array();
   json.key("comments");
-  json.array(summary.comments.size(), [&](std::size_t i) {
-    json.value({{"move_number", summary.comments[i].move_number},
-                {"text", summary.comments[i].text}});
-  });
+  json.begin_array();
+  if (root) {
+    vemu::SGFLineEvents comments;
+    comments.visit = [&](const vemu::SGFNode&, const vemu::SGFNodeText& node, int moves_in_line) {
+      if (!node.comment) return;
+      json.item();
+      json.begin_object();
+      json.member("move_number", moves_in_line);
+      json.member("text", *node.comment);
+      json.end_object();
+    };
+    vemu::SGFParser::walk_lines(*root, comments);
+  }
+  json.end_array();
   json.end_object();
   std::cout << "\n";
   return 0;
 }
 
 int replay(const std::string& file) {
-  const vemu::SGFSummary summary = vemu::SGFParser().parse(vemu::cli::read_file(file));
+  const vemu::SGFParser::AdoptedTree read = vemu::SGFParser::adopt_tree(vemu::cli::read_file(file));
   vemu::GoBoard board(19, 19);
-  for (const vemu::SGFMove& move : summary.moves) {
-    if (move.point.size() != 2 || move.point == "tt") continue;  // passes and unreadable points
+  const vemu::SGFNode* start =
+      read.root ? &vemu::SGFParser::main_line_start(*read.root) : nullptr;
+  for (const vemu::SGFNode* node = start; node != nullptr; node = node->first_child()) {
+    const vemu::SGFNodeText move = vemu::SGFNodeText::of(*node);
+    // Passes and unreadable points place nothing.
+    if (move.color == 0 || move.point.size() != 2 || move.point == "tt") continue;
     const int x = move.point[0] - 'a' + 1;
     const int y = move.point[1] - 'a' + 1;
-    board.set_stone(x, y, move.color == "B" ? vemu::Stone::black() : vemu::Stone::white());
+    board.set_stone(x, y, move.color == 'B' ? vemu::Stone::black() : vemu::Stone::white());
   }
   Json grid = Json::array();
   for (int y = 1; y <= 19; ++y) {

@@ -49,6 +49,9 @@ std::string usage_line(const CLI::App& app, const CLI::App& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Output goes through the C++ streams only (the logs through their own stderr sink): long JSON
+  // reports are written much faster without keeping in step with C stdio.
+  std::ios::sync_with_stdio(false);
   vemu::ZipArchive::read_time_zone_once();
   CLI::App app{
       "Command-line tools of Vemu Study. Each subcommand prints JSON where it prints data;\n"

@@ -181,53 +181,68 @@ TEST_F(VemuCliTest, DeclaredCharsetIsNamedAndConvertedWithTheOption) {
   }
 }
 
-// sgf-summary writes its JSON piece by piece; scripts read it, so it must be exactly the
-// document dump(2) gives for the whole summary, invalid UTF-8 replaced the same way.
+// sgf-summary streams its JSON from the tree; scripts read it, so it must be exactly the
+// document dump(2) gives for the whole summary of SGFParser::parse, invalid UTF-8 replaced the
+// same way, whatever the shape of the record.
 TEST_F(VemuCliTest, SgfSummaryPrintsTheWholeDocumentLayout) {
   using Json = nlohmann::ordered_json;
-  const std::string record =
-      "(;GM[1]SZ[19]AB[aa][bb]AW[cc]LB[dd:A][ee:B]TR[ff]C[root \xFF]\n;B[pd]C[first \\] move]"
-      ";W[dd](;B[qq];W[]C[side])(;B[cc]))";
-  write(*this / "game.sgf", record);
-  const vemu::SGFSummary summary = vemu::SGFParser().parse(record);
-  const auto moves = [](const std::vector<vemu::SGFMove>& list) {
-    Json out = Json::array();
-    for (const auto& move : list) {
-      out.push_back({{"color", move.color}, {"point", move.point}, {"number", move.number}});
+  const auto expected_for = [](const std::string& record) {
+    const vemu::SGFSummary summary = vemu::SGFParser().parse(record);
+    const auto moves = [](const std::vector<vemu::SGFMove>& list) {
+      Json out = Json::array();
+      for (const auto& move : list) {
+        out.push_back({{"color", move.color}, {"point", move.point}, {"number", move.number}});
+      }
+      return out;
+    };
+    Json marks = Json::array();
+    for (const auto& mark : summary.marks) {
+      Json entry = {{"type", mark.type}, {"points", mark.points}};
+      if (mark.label) entry["label"] = *mark.label;
+      marks.push_back(std::move(entry));
     }
-    return out;
+    Json variations = Json::array();
+    for (const auto& variation : summary.variations) {
+      variations.push_back({{"number", variation.number},
+                            {"start_move", variation.start_move},
+                            {"moves", moves(variation.moves)}});
+    }
+    Json comments = Json::array();
+    for (const auto& comment : summary.comments) {
+      comments.push_back({{"move_number", comment.move_number}, {"text", comment.text}});
+    }
+    const Json document = {{"size", summary.size},
+                           {"stones", {{"B", summary.stones.black}, {"W", summary.stones.white}}},
+                           {"marks", std::move(marks)},
+                           {"moves", moves(summary.moves)},
+                           {"variations", std::move(variations)},
+                           {"comments", std::move(comments)}};
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
   };
-  Json marks = Json::array();
-  for (const auto& mark : summary.marks) {
-    Json entry = {{"type", mark.type}, {"points", mark.points}};
-    if (mark.label) entry["label"] = *mark.label;
-    marks.push_back(std::move(entry));
+  const std::vector<std::string> records = {
+      // Header, marks, escapes, invalid UTF-8, a side line with a comment.
+      "(;GM[1]SZ[19]AB[aa][bb]AW[cc]LB[dd:A][ee:B]TR[ff]C[root \xFF]\n;B[pd]C[first \\] move]"
+      ";W[dd](;B[qq];W[]C[side])(;B[cc]))",
+      // A root with several children: the main line starts at the first; side lines nested in
+      // side lines end before the line holding them.
+      "(;GM[1](;B[aa](;W[bb];B[cc])(;W[dd](;B[ee])(;B[ff]C[deep])))(;B[gg]C[second root line]))",
+      // White first, a move property with several values, marks of every kind, quotes.
+      " (;SZ[9];W[ab][cd]SQ[aa]CR[bb]MA[cc]TR[dd][ee]C[say \"hi\"];B[tt]) ",
+      // No game tree, but header properties all the same.
+      "(SZ[9]AB[aa]LB[bb:x])",
+      // Not a game tree: read as one line.
+      "B[aa];W[bb]C[x]",
+      // Empty lists keep their one-line form.
+      "(;GM[1])",
+      "",
+  };
+  for (const std::string& record : records) {
+    write(*this / "game.sgf", record);
+    const Outcome printed = vemu("sgf-summary game.sgf");
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.out, expected_for(record)) << record;
   }
-  Json variations = Json::array();
-  for (const auto& variation : summary.variations) {
-    variations.push_back({{"number", variation.number},
-                          {"start_move", variation.start_move},
-                          {"moves", moves(variation.moves)}});
-  }
-  Json comments = Json::array();
-  for (const auto& comment : summary.comments) {
-    comments.push_back({{"move_number", comment.move_number}, {"text", comment.text}});
-  }
-  const Json expected = {{"size", summary.size},
-                         {"stones", {{"B", summary.stones.black}, {"W", summary.stones.white}}},
-                         {"marks", std::move(marks)},
-                         {"moves", moves(summary.moves)},
-                         {"variations", std::move(variations)},
-                         {"comments", std::move(comments)}};
-  ASSERT_FALSE(summary.variations.empty());
-  ASSERT_FALSE(summary.marks.empty());
-
-  const Outcome printed = vemu("sgf-summary game.sgf");
-  EXPECT_EQ(printed.status, 0) << printed.err;
-  EXPECT_EQ(printed.out, expected.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
-  // Empty lists keep their one-line form.
-  write(*this / "empty.sgf", "(;GM[1])");
-  EXPECT_EQ(vemu("sgf-summary empty.sgf").out,
+  EXPECT_EQ(expected_for("(;GM[1])"),
             "{\n  \"size\": 19,\n  \"stones\": {\n    \"B\": [],\n    \"W\": []\n  },\n"
             "  \"marks\": [],\n  \"moves\": [],\n  \"variations\": [],\n  \"comments\": []\n}\n");
 }

@@ -156,10 +156,11 @@ MinedGame JosekiMiner::read_game(std::string_view sgf) {
   if (const auto result = root->first_value("RE")) game.winner = read_winner(*result);
   for (const SGFNode* node = root.get(); node != nullptr; node = node->first_child()) {
     for (const SGFPropertyRecord& record : node->property_records()) {
-      if (record.id == "AB" || record.id == "AW" || record.id == "AE") {
+      const std::string_view id = record.id();
+      if (id == "AB" || id == "AW" || id == "AE") {
         game.has_setup = true;
-      } else if ((record.id == "B" || record.id == "W") && record.value_count > 0) {
-        const int color = record.id == "B" ? ZobristHasher::BLACK : ZobristHasher::WHITE;
+      } else if ((id == "B" || id == "W") && record.value_count > 0) {
+        const int color = id == "B" ? ZobristHasher::BLACK : ZobristHasher::WHITE;
         game.moves.push_back(read_move(node->value(record.first_value), color));
       }
     }

@@ -46,28 +46,27 @@ int board_size(std::string_view text) {
   return 19;
 }
 
-std::vector<std::string> setup_points(std::string_view text, std::string_view id) {
-  std::vector<std::string> points;
+void for_each_setup_point(std::string_view text, std::string_view id, const PointSink& sink) {
   for (std::size_t at = text.find(id); at != std::string_view::npos; at = text.find(id, at + 1)) {
     std::size_t value = at + id.size();
+    bool found = false;
     while (point_value_at(text, value)) {
-      points.emplace_back(text.substr(value + 1, 2));
+      sink(text.substr(value + 1, 2));
+      found = true;
       value += 4;
     }
-    if (!points.empty()) break;
+    if (found) return;
   }
-  return points;
 }
 
-std::vector<SGFMark> marks(std::string_view text) {
-  std::vector<SGFMark> out;
-  for (const std::string_view id : {"TR", "SQ", "CR", "MA"}) {
-    SGFMark mark{std::string(id), {}, std::nullopt};
-    for (std::size_t at = text.find(id); at != std::string_view::npos; at = text.find(id, at + 1)) {
-      if (point_value_at(text, at + 2)) mark.points.emplace_back(text.substr(at + 3, 2));
-    }
-    if (!mark.points.empty()) out.push_back(std::move(mark));
+void for_each_mark_point(std::string_view text, std::string_view id, const PointSink& sink) {
+  for (std::size_t at = text.find(id); at != std::string_view::npos; at = text.find(id, at + 1)) {
+    if (point_value_at(text, at + id.size())) sink(text.substr(at + id.size() + 1, 2));
   }
+}
+
+void for_each_label(std::string_view text,
+                    const std::function<void(std::string_view, std::string_view)>& sink) {
   std::size_t at = text.find("LB[");
   while (at != std::string_view::npos) {
     const std::size_t value = at + 3;
@@ -75,15 +74,31 @@ std::vector<SGFMark> marks(std::string_view text) {
         text[value + 2] == ':') {
       const std::size_t close = text.find(']', value + 3);
       // Without a later "]" no later label can be complete either.
-      if (close == std::string_view::npos) break;
-      out.push_back(SGFMark{"LB",
-                            {std::string(text.substr(value, 2))},
-                            std::string(text.substr(value + 3, close - value - 3))});
+      if (close == std::string_view::npos) return;
+      sink(text.substr(value, 2), text.substr(value + 3, close - value - 3));
       at = text.find("LB[", close + 1);
       continue;
     }
     at = text.find("LB[", at + 1);
   }
+}
+
+std::vector<std::string> setup_points(std::string_view text, std::string_view id) {
+  std::vector<std::string> points;
+  for_each_setup_point(text, id, [&](std::string_view point) { points.emplace_back(point); });
+  return points;
+}
+
+std::vector<SGFMark> marks(std::string_view text) {
+  std::vector<SGFMark> out;
+  for (const std::string_view id : kPointMarks) {
+    SGFMark mark{std::string(id), {}, std::nullopt};
+    for_each_mark_point(text, id, [&](std::string_view point) { mark.points.emplace_back(point); });
+    if (!mark.points.empty()) out.push_back(std::move(mark));
+  }
+  for_each_label(text, [&](std::string_view point, std::string_view label) {
+    out.push_back(SGFMark{"LB", {std::string(point)}, std::string(label)});
+  });
   return out;
 }
 

@@ -22,7 +22,7 @@ bool same_id(std::string_view a, std::string_view b) {
 const SGFPropertyRecord* SGFNode::find(std::string_view key) const {
   const SGFPropertyRecord* record = tree_->properties_.data() + first_property_;
   for (std::uint32_t i = 0; i < property_count_; ++i, ++record) {
-    if (same_id(record->id, key)) return record;
+    if (same_id(record->id(), key)) return record;
   }
   return nullptr;
 }
@@ -52,13 +52,16 @@ std::vector<std::string_view> SGFNode::property_ids() const {
   std::vector<std::string_view> ids;
   ids.reserve(property_count_);
   for (std::uint32_t i = 0; i < property_count_; ++i) {
-    ids.push_back(tree_->properties_[first_property_ + i].id);
+    ids.push_back(tree_->properties_[first_property_ + i].id());
   }
   return ids;
 }
 
 void SGFNode::set_property(std::string_view key, const std::vector<std::string>& values) {
-  const std::string_view id = tree_->store(std::string(key));
+  if (key.find_first_of(std::string_view("[\0", 2)) != std::string_view::npos) {
+    throw std::invalid_argument("not an SGF property identifier");
+  }
+  const std::string_view id = tree_->store(key);
   const auto first = static_cast<std::uint32_t>(tree_->values_.size());
   for (const std::string& value : values) tree_->values_.push_back(tree_->store(value));
   tree_->put_property(*this, id, first, static_cast<std::uint32_t>(values.size()));
@@ -67,7 +70,7 @@ void SGFNode::set_property(std::string_view key, const std::vector<std::string>&
 std::vector<SGFNode*> SGFNode::children() const {
   std::vector<SGFNode*> out;
   out.reserve(child_count_);
-  for (SGFNode* child = first_child_; child != nullptr; child = child->next_sibling_) {
+  for (SGFNode* child = first_child(); child != nullptr; child = child->next_sibling()) {
     out.push_back(child);
   }
   return out;
@@ -75,31 +78,44 @@ std::vector<SGFNode*> SGFNode::children() const {
 
 void SGFNode::add_child(SGFNode& child) {
   if (child.tree_ != tree_) throw std::invalid_argument("SGF node belongs to another tree");
-  if (child.parent_ != nullptr || &child == this) {
+  if (child.parent_ != kNoNode || &child == this) {
     throw std::invalid_argument("SGF node already has a parent");
   }
-  child.parent_ = this;
-  if (last_child_ == nullptr) {
-    first_child_ = &child;
+  const std::uint32_t index = tree_->index_of(child);
+  child.parent_ = tree_->index_of(*this);
+  if (last_child_ == kNoNode) {
+    first_child_ = index;
   } else {
-    last_child_->next_sibling_ = &child;
+    tree_->node_at(last_child_)->next_sibling_ = index;
   }
-  last_child_ = &child;
+  last_child_ = index;
   ++child_count_;
 }
 
-SGFTree::SGFTree(std::string source, std::size_t expected_nodes) : source_(std::move(source)) {
-  if (expected_nodes > 0) {
-    node_chunks_.emplace_back().reserve(expected_nodes);
-    properties_.reserve(expected_nodes + 16);
-    values_.reserve(expected_nodes + 16);
+SGFTree::SGFTree(std::string source, std::size_t expected_values) : source_(std::move(source)) {
+  if (expected_values > 0) {
+    properties_.reserve(expected_values);
+    values_.reserve(expected_values);
   }
 }
 
+std::uint32_t SGFTree::index_of(const SGFNode& node) const {
+  // New nodes are linked most often, and they sit in the last chunk.
+  for (std::size_t chunk = node_chunks_.size(); chunk-- > 0;) {
+    const std::vector<SGFNode>& nodes = node_chunks_[chunk];
+    if (!nodes.empty() && &node >= nodes.data() && &node < nodes.data() + nodes.size()) {
+      const std::size_t base = kFirstChunk * ((std::size_t{1} << chunk) - 1);
+      return static_cast<std::uint32_t>(base + static_cast<std::size_t>(&node - nodes.data()));
+    }
+  }
+  throw std::invalid_argument("SGF node belongs to another tree");
+}
+
 SGFNode& SGFTree::create_node() {
+  if (node_count_ >= SGFNode::kNoNode) throw std::length_error("too many SGF nodes");
   if (node_chunks_.empty() || node_chunks_.back().size() == node_chunks_.back().capacity()) {
-    const std::size_t previous = node_chunks_.empty() ? 0 : node_chunks_.back().capacity();
-    node_chunks_.emplace_back().reserve(std::max<std::size_t>(64, previous * 2));
+    const std::size_t capacity = kFirstChunk << node_chunks_.size();
+    node_chunks_.emplace_back().reserve(capacity);
   }
   std::vector<SGFNode>& chunk = node_chunks_.back();
   chunk.emplace_back(*this, SGFNode::CreationKey());
@@ -109,16 +125,32 @@ SGFNode& SGFTree::create_node() {
   return node;
 }
 
-std::string_view SGFTree::store(std::string text) {
-  texts_.push_back(std::move(text));
-  return texts_.back();
+char* SGFTree::allocate_text(std::size_t size) {
+  if (text_blocks_.empty() || text_block_size_ - text_block_used_ < size + 1) {
+    // Blocks double from 4 KiB to 1 MiB, so a short record pays little and a long one few
+    // allocations; a text longer than that gets a block of its own size.
+    const std::size_t next = std::clamp<std::size_t>(text_block_size_ * 2, 4096, 1 << 20);
+    text_block_size_ = std::max(next, size + 1);
+    text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(text_block_size_));
+    text_block_used_ = 0;
+  }
+  char* const at = text_blocks_.back().get() + text_block_used_;
+  text_block_used_ += size + 1;
+  at[size] = '\0';
+  return at;
+}
+
+std::string_view SGFTree::store(std::string_view text) {
+  char* const at = allocate_text(text.size());
+  std::copy(text.begin(), text.end(), at);
+  return {at, text.size()};
 }
 
 void SGFTree::put_property(SGFNode& node, std::string_view id, std::uint32_t first,
                            std::uint32_t count) {
   for (std::uint32_t i = 0; i < node.property_count_; ++i) {
     SGFPropertyRecord& record = properties_[node.first_property_ + i];
-    if (same_id(record.id, id)) {
+    if (same_id(record.id(), id)) {
       record.first_value = first;
       record.value_count = count;
       return;
@@ -132,7 +164,7 @@ void SGFTree::put_property(SGFNode& node, std::string_view id, std::uint32_t fir
     }
     node.first_property_ = moved_to;
   }
-  properties_.push_back(SGFPropertyRecord{id, first, count});
+  properties_.push_back(SGFPropertyRecord{id.data(), first, count});
   ++node.property_count_;
 }
 
@@ -157,13 +189,17 @@ std::uint32_t SGFTree::read_values(const char* s, std::size_t n, std::size_t& k,
       return count;
     }
     if (escaped) {
-      std::string decoded;
-      decoded.reserve(end - start);
+      // The decoded text is never longer than the raw one; the unused rest of the room is
+      // taken back at once.
+      char* const decoded = allocate_text(end - start);
+      std::size_t size = 0;
       for (std::size_t p = start; p < end; ++p) {
         if (s[p] == '\\') ++p;
-        decoded.push_back(s[p]);
+        decoded[size++] = s[p];
       }
-      values_.push_back(store(std::move(decoded)));
+      decoded[size] = '\0';
+      text_block_used_ -= (end - start) - size;
+      values_.emplace_back(decoded, size);
     } else {
       values_.emplace_back(s + start, end - start);
     }
@@ -184,7 +220,7 @@ void SGFTree::parse_properties(SGFNode& node, std::string_view text) {
     }
     if (index.empty()) {
       for (std::uint32_t k = 0; k < node.property_count_; ++k) {
-        index.emplace(properties_[node.first_property_ + k].id, k);
+        index.emplace(properties_[node.first_property_ + k].id(), k);
       }
     }
     const auto [found, inserted] = index.emplace(id, node.property_count_);
@@ -195,7 +231,7 @@ void SGFTree::parse_properties(SGFNode& node, std::string_view text) {
       return;
     }
     if (node.first_property_ + node.property_count_ == properties_.size()) {
-      properties_.push_back(SGFPropertyRecord{id, first, count});
+      properties_.push_back(SGFPropertyRecord{id.data(), first, count});
       ++node.property_count_;
     } else {
       put_property(node, id, first, count);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,9 +13,17 @@ namespace vemu {
 
 class SGFTree;
 
-// One property of a node inside its tree: the identifier and the range of its values.
+// One property of a node inside its tree: the identifier and the range of its values. The
+// identifier is not stored with its length: in the text it is followed by its first "[", and a
+// stored copy ends with the string's terminating NUL, so a record takes 16 bytes.
 struct SGFPropertyRecord {
-  std::string_view id;
+  std::string_view id() const {
+    std::size_t size = 0;
+    while (id_start[size] != '[' && id_start[size] != '\0') ++size;
+    return {id_start, size};
+  }
+
+  const char* id_start;
   std::uint32_t first_value;
   std::uint32_t value_count;
 };
@@ -40,14 +48,15 @@ class SGFNode {
   inline std::string_view value(std::uint32_t index) const;
   // The identifiers of the node's properties, in the order they were first read.
   std::vector<std::string_view> property_ids() const;
-  // Sets property `key` to copies of `values`, replacing an earlier value list.
+  // Sets property `key` to copies of `values`, replacing an earlier value list. A key holding
+  // "[" or a NUL character is no SGF identifier: std::invalid_argument.
   void set_property(std::string_view key, const std::vector<std::string>& values);
 
   // The parent set by add_child; null for a root.
-  SGFNode* parent() const { return parent_; }
+  inline SGFNode* parent() const;
   std::size_t child_count() const { return child_count_; }
-  SGFNode* first_child() const { return first_child_; }
-  SGFNode* next_sibling() const { return next_sibling_; }
+  inline SGFNode* first_child() const;
+  inline SGFNode* next_sibling() const;
   // The children in order.
   std::vector<SGFNode*> children() const;
 
@@ -71,13 +80,17 @@ class SGFNode {
  private:
   const SGFPropertyRecord* find(std::string_view key) const;
 
+  // Links are indices of nodes in their tree: a record of millions of moves holds millions of
+  // nodes, and a node takes 40 bytes this way instead of 56 with pointers.
+  static constexpr std::uint32_t kNoNode = UINT32_MAX;
+
   SGFTree* tree_;
   std::uint32_t first_property_ = 0;
   std::uint32_t property_count_ = 0;
-  SGFNode* parent_ = nullptr;
-  SGFNode* first_child_ = nullptr;
-  SGFNode* last_child_ = nullptr;
-  SGFNode* next_sibling_ = nullptr;
+  std::uint32_t parent_ = kNoNode;
+  std::uint32_t first_child_ = kNoNode;
+  std::uint32_t last_child_ = kNoNode;
+  std::uint32_t next_sibling_ = kNoNode;
   std::uint32_t child_count_ = 0;
 };
 
@@ -86,9 +99,10 @@ class SGFNode {
 class SGFTree {
  public:
   SGFTree() = default;
-  // Adopts `source` as the text that value views may point into. `expected_nodes` sizes the
-  // storage for about that many nodes (more may still be created).
-  explicit SGFTree(std::string source, std::size_t expected_nodes = 0);
+  // Adopts `source` as the text that value views may point into. `expected_values` sizes the
+  // storage of property records and values for about that many values (more may still be read);
+  // storage reserved and never used costs address space, not memory.
+  explicit SGFTree(std::string source, std::size_t expected_values = 0);
   SGFTree(const SGFTree&) = delete;
   SGFTree& operator=(const SGFTree&) = delete;
 
@@ -123,12 +137,24 @@ class SGFTree {
   // From this many properties on, a node's identifiers are looked up in a hash index.
   static constexpr std::uint32_t kIndexFrom = 8;
 
+  // Nodes live in chunks that never move; chunk k holds 64 << k nodes, from index 64 * (2^k - 1).
+  static constexpr std::size_t kFirstChunk = 64;
+  SGFNode* node_at(std::uint32_t index) const {
+    const std::size_t chunk = std::bit_width(index / kFirstChunk + 1) - 1;
+    const std::size_t base = kFirstChunk * ((std::size_t{1} << chunk) - 1);
+    return const_cast<SGFNode*>(&node_chunks_[chunk][index - base]);
+  }
+  // The index of a node of this tree.
+  std::uint32_t index_of(const SGFNode& node) const;
+
   // Reads the bracketed values that start at s[k] == "[" into values_, moves k past the last
   // one and returns their number; `unterminated` tells that a value ran to the end of the text
   // (it is not counted).
   std::uint32_t read_values(const char* s, std::size_t n, std::size_t& k, bool& unterminated);
-  // Stores `text` in the tree and returns a view of the stored copy.
-  std::string_view store(std::string text);
+  // Room for `size` characters and a terminating NUL in the tree's text blocks.
+  char* allocate_text(std::size_t size);
+  // Stores `text` in the tree and returns a view of the stored copy, which a NUL follows.
+  std::string_view store(std::string_view text);
   // Adds (or replaces) property `id` of `node` with values_[first, first + count).
   void put_property(SGFNode& node, std::string_view id, std::uint32_t first, std::uint32_t count);
 
@@ -138,7 +164,10 @@ class SGFTree {
   std::size_t node_count_ = 0;
   std::vector<SGFPropertyRecord> properties_;
   std::vector<std::string_view> values_;
-  std::deque<std::string> texts_;
+  // Decoded values and texts set later, packed into blocks that never move.
+  std::vector<std::unique_ptr<char[]>> text_blocks_;
+  std::size_t text_block_size_ = 0;
+  std::size_t text_block_used_ = 0;
 };
 
 inline std::span<const SGFPropertyRecord> SGFNode::property_records() const {
@@ -146,5 +175,17 @@ inline std::span<const SGFPropertyRecord> SGFNode::property_records() const {
 }
 
 inline std::string_view SGFNode::value(std::uint32_t index) const { return tree_->values_[index]; }
+
+inline SGFNode* SGFNode::parent() const {
+  return parent_ == kNoNode ? nullptr : tree_->node_at(parent_);
+}
+
+inline SGFNode* SGFNode::first_child() const {
+  return first_child_ == kNoNode ? nullptr : tree_->node_at(first_child_);
+}
+
+inline SGFNode* SGFNode::next_sibling() const {
+  return next_sibling_ == kNoNode ? nullptr : tree_->node_at(next_sibling_);
+}
 
 }  // namespace vemu

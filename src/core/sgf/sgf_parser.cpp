@@ -9,15 +9,39 @@ namespace vemu {
 namespace {
 
 // One line being walked: the node to visit next, the next side child still to walk from the
-// current node, and the moves collected so far.
+// current node, and the number of moves read so far.
 struct WalkFrame {
+  const SGFNode* start;
   const SGFNode* node;
   const SGFNode* next_side = nullptr;
   bool visited = false;
-  std::vector<SGFMove> moves = {};
+  int moves = 0;
 };
 
 }  // namespace
+
+SGFNodeText SGFNodeText::of(const SGFNode& node) {
+  // One pass over the node's properties finds its move and its comment.
+  std::optional<std::string_view> black, white;
+  SGFNodeText text;
+  for (const SGFPropertyRecord& record : node.property_records()) {
+    const std::string_view identifier = record.id();
+    if (record.value_count == 0 || identifier.size() != 1) continue;
+    const char id = identifier[0];
+    if (id == 'B') {
+      black = node.value(record.first_value);
+    } else if (id == 'W') {
+      white = node.value(record.first_value);
+    } else if (id == 'C') {
+      text.comment = node.value(record.first_value);
+    }
+  }
+  if (black || white) {
+    text.color = black ? 'B' : 'W';
+    text.point = black ? *black : *white;
+  }
+  return text;
+}
 
 SGFParser::SGFParser(std::string language, CommentLocalizer localizer)
     : language(std::move(language)), get_comment_with_fallback(std::move(localizer)) {}
@@ -43,85 +67,83 @@ std::vector<SGFMove> SGFParser::get_variation_moves(std::string_view sgf_text,
   return std::move(summary.variations[static_cast<std::size_t>(variation_num) - 1].moves);
 }
 
-// Walks lines with an explicit stack, so side lines nested to any depth cost no recursion.
-// Each side child after the first is walked as its own line (its own side lines first) before
-// the walk continues with the first child; a finished side line joins `side_lines`.
-void SGFParser::extract_lines(const SGFNode& root, SGFSummary& summary) const {
-  std::vector<std::vector<SGFMove>> side_lines;
+void SGFParser::walk_lines(const SGFNode& root, const SGFLineEvents& events) {
   std::vector<WalkFrame> stack;
-
-  bool first_walk = true;
-  const auto walk = [&](const SGFNode& start) {
-    stack.push_back(WalkFrame{&start});
-    if (first_walk) {
-      // The main line is usually most of the record.
-      stack.back().moves.reserve(root.tree().node_count());
-      first_walk = false;
-    }
+  const auto walk = [&](const SGFNode& start, bool main_line) {
+    stack.push_back(WalkFrame{&start, &start});
+    if (events.begin_line) events.begin_line();
     for (;;) {
       WalkFrame& frame = stack.back();
       if (frame.node == nullptr) {
-        std::vector<SGFMove> line = std::move(frame.moves);
+        const SGFNode& line_start = *frame.start;
         stack.pop_back();
-        if (stack.empty()) return line;
-        side_lines.push_back(std::move(line));
+        if (events.end_line) events.end_line(line_start, main_line && stack.empty());
+        if (stack.empty()) return;
         continue;
       }
       const SGFNode& node = *frame.node;
       if (!frame.visited) {
         frame.visited = true;
-        // One pass over the node's properties finds its move and its comment.
-        std::optional<std::string_view> black, white, comment;
-        for (const SGFPropertyRecord& record : node.property_records()) {
-          if (record.id.size() != 1 || record.value_count == 0) continue;
-          const char id = record.id[0];
-          if (id == 'B') {
-            black = node.value(record.first_value);
-          } else if (id == 'W') {
-            white = node.value(record.first_value);
-          } else if (id == 'C') {
-            comment = node.value(record.first_value);
-          }
-        }
-        if (black || white) {
-          const int number = static_cast<int>(frame.moves.size()) + 1;
-          frame.moves.emplace_back(std::string(1, black ? 'B' : 'W'),
-                                   std::string(black ? *black : *white), number);
-        }
-        if (comment) {
-          std::string text(*comment);
-          if (get_comment_with_fallback) text = get_comment_with_fallback(text, language);
-          summary.comments.push_back(
-              SGFComment{static_cast<int>(frame.moves.size()), std::move(text)});
-        }
+        const SGFNodeText text = SGFNodeText::of(node);
+        if (text.color != 0) ++frame.moves;
+        if (events.visit) events.visit(node, text, frame.moves);
         if (node.child_count() > 1) frame.next_side = node.first_child()->next_sibling();
       }
       if (frame.next_side != nullptr) {
         const SGFNode* side = frame.next_side;
         frame.next_side = side->next_sibling();
-        stack.push_back(WalkFrame{side});
+        stack.push_back(WalkFrame{side, side});
+        if (events.begin_line) events.begin_line();
         continue;
       }
       frame.node = node.first_child();
       frame.visited = false;
     }
   };
-
   if (root.child_count() > 1) {
     bool first = true;
     for (const SGFNode* child = root.first_child(); child != nullptr;
          child = child->next_sibling()) {
-      std::vector<SGFMove> line = walk(*child);
-      if (first) {
-        summary.moves = std::move(line);
-        first = false;
-      } else {
-        side_lines.push_back(std::move(line));
-      }
+      walk(*child, first);
+      first = false;
     }
   } else {
-    summary.moves = walk(root);
+    walk(root, true);
   }
+}
+
+void SGFParser::extract_lines(const SGFNode& root, SGFSummary& summary) const {
+  std::vector<std::vector<SGFMove>> open_lines;
+  std::vector<std::vector<SGFMove>> side_lines;
+  SGFLineEvents events;
+  bool first_line = true;
+  events.begin_line = [&] {
+    open_lines.emplace_back();
+    // The main line is usually most of the record.
+    if (first_line) open_lines.back().reserve(root.tree().node_count());
+    first_line = false;
+  };
+  events.visit = [&](const SGFNode&, const SGFNodeText& text, int moves_in_line) {
+    if (text.color != 0) {
+      open_lines.back().emplace_back(std::string(1, text.color), std::string(text.point),
+                                     moves_in_line);
+    }
+    if (text.comment) {
+      std::string comment(*text.comment);
+      if (get_comment_with_fallback) comment = get_comment_with_fallback(comment, language);
+      summary.comments.push_back(SGFComment{moves_in_line, std::move(comment)});
+    }
+  };
+  events.end_line = [&](const SGFNode&, bool main_line) {
+    std::vector<SGFMove> line = std::move(open_lines.back());
+    open_lines.pop_back();
+    if (main_line) {
+      summary.moves = std::move(line);
+    } else {
+      side_lines.push_back(std::move(line));
+    }
+  };
+  walk_lines(root, events);
 
   summary.variations.reserve(side_lines.size());
   for (std::size_t i = 0; i < side_lines.size(); ++i) {

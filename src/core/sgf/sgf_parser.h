@@ -68,6 +68,28 @@ struct SGFSummary {
   std::shared_ptr<SGFNode> root;
 };
 
+// What the line reader takes from a node: its move (the first value of "B", or else of "W",
+// when the node has one) and its comment (the first value of "C"). Views into the node's tree.
+struct SGFNodeText {
+  char color = 0;  // 'B' or 'W'; 0 for a node without a move
+  std::string_view point;
+  std::optional<std::string_view> comment;
+
+  static SGFNodeText of(const SGFNode& node);
+};
+
+// The events of SGFParser::walk_lines. Any of them may be left empty.
+struct SGFLineEvents {
+  // A line starts; the nodes visited until its end_line belong to it, apart from the side lines
+  // that begin and end in between.
+  std::function<void()> begin_line;
+  // A node of the current line, with the number of moves of that line up to and including it.
+  std::function<void(const SGFNode& node, const SGFNodeText& text, int moves_in_line)> visit;
+  // The current line ends; `start` is its first node (the line is the chain of first children
+  // from there) and `main_line` tells the record's main line from a side line.
+  std::function<void(const SGFNode& start, bool main_line)> end_line;
+};
+
 // The comment localizer: receives the raw text of a node's comment and the parser's language
 // code and returns the text to show (get_comment_with_fallback).
 using CommentLocalizer =
@@ -96,9 +118,29 @@ class SGFParser {
   // number `variation_num` (1-based); an empty list when there is no such side line.
   std::vector<SGFMove> get_variation_moves(std::string_view sgf_text, int variation_num = 0) const;
 
+  // Walks the lines of the tree under `root` in the order parse() reads them, without recursion
+  // and without collecting moves: the main line starts at the root, or at its first child when
+  // the root has several (the others then start side lines, after it); at every node, each
+  // child after the first starts a side line, walked to its end (its own side lines first)
+  // before the walk goes on with the first child. Side lines end, and are numbered, in the
+  // order end_line reports them.
+  static void walk_lines(const SGFNode& root, const SGFLineEvents& events);
+  // The first node of the main line under `root`, as walk_lines takes it.
+  static const SGFNode& main_line_start(const SGFNode& root) {
+    return root.child_count() > 1 ? *root.first_child() : root;
+  }
+
   // The root of the tree read from `sgf_text` (tree reader, or fallback reader when the text is
   // not a game tree); null when nothing can be read.
   static std::shared_ptr<SGFNode> read_tree(std::string_view sgf_text);
+  // The same, adopting the text instead of copying it: the tree holding the text without its
+  // surrounding white space (null when nothing else is left) and the root (null when nothing can
+  // be read, the text being kept all the same).
+  struct AdoptedTree {
+    std::shared_ptr<SGFTree> tree;
+    SGFNode* root = nullptr;
+  };
+  static AdoptedTree adopt_tree(std::string&& sgf_text);
 
  private:
   void extract_lines(const SGFNode& root, SGFSummary& summary) const;

@@ -133,16 +133,28 @@ SGFNode* read_fallback_line(SGFTree& tree, std::string_view text) {
 }  // namespace
 
 std::shared_ptr<SGFNode> SGFParser::read_tree(std::string_view sgf_text) {
+  AdoptedTree read = adopt_tree(std::string(trim_record(sgf_text)));
+  if (read.root == nullptr) return nullptr;
+  return std::shared_ptr<SGFNode>(std::move(read.tree), read.root);
+}
+
+SGFParser::AdoptedTree SGFParser::adopt_tree(std::string&& sgf_text) {
   const std::string_view trimmed = trim_record(sgf_text);
-  if (trimmed.empty()) return nullptr;
-  // Every node starts at a ";", so their count bounds the number of nodes.
-  const auto semicolons = static_cast<std::size_t>(std::count(trimmed.begin(), trimmed.end(), ';'));
-  auto tree = std::make_shared<SGFTree>(std::string(trimmed), semicolons + 1);
-  const std::string_view text = tree->source();
-  SGFNode* root =
-      text.front() == '(' ? read_game_tree(*tree, text) : read_fallback_line(*tree, text);
-  if (root == nullptr) return nullptr;
-  return std::shared_ptr<SGFNode>(tree, root);
+  if (trimmed.empty()) return {};
+  if (trimmed.size() != sgf_text.size()) {
+    const auto skipped = static_cast<std::size_t>(trimmed.data() - sgf_text.data());
+    const std::size_t kept = trimmed.size();
+    sgf_text.erase(0, skipped);
+    sgf_text.resize(kept);
+  }
+  // Every value starts at a "[", so their count bounds the values and the properties; the
+  // storage is reserved once, and a long record never pays for copies while it grows.
+  const auto brackets = static_cast<std::size_t>(std::count(sgf_text.begin(), sgf_text.end(), '['));
+  AdoptedTree read{std::make_shared<SGFTree>(std::move(sgf_text), brackets)};
+  const std::string_view text = read.tree->source();
+  read.root = text.front() == '(' ? read_game_tree(*read.tree, text)
+                                  : read_fallback_line(*read.tree, text);
+  return read;
 }
 
 }  // namespace vemu

@@ -132,8 +132,14 @@ TEST(SGFParserNodes, TreeStructure) {
   EXPECT_THROW(children[0]->add_child(*children[1]), std::invalid_argument);
   SGFNode& extra = root->tree().create_node();
   extra.set_property("B", {"dd"});
+  extra.set_property("GN", {"a \\ b"});
   children[1]->add_child(extra);
   EXPECT_EQ(extra.parent(), children[1]);
+  // Identifiers set later are found like those read from the text.
+  EXPECT_EQ(extra.property_ids(), (std::vector<std::string_view>{"B", "GN"}));
+  EXPECT_EQ(extra.first_value("GN"), "a \\ b");
+  EXPECT_THROW(extra.set_property("B[", {"x"}), std::invalid_argument);
+  EXPECT_THROW(extra.set_property(std::string_view("C\0", 2), {"x"}), std::invalid_argument);
 }
 
 TEST(SGFParserComments, NumberedByLineAndLocalized) {
