@@ -37,9 +37,9 @@ class VemuJosekiImportCliTest : public ::testing::Test {
   };
   Outcome import(const std::string& pattern) const {
     std::ofstream(root_ / "pattern.sgf", std::ios::binary) << pattern;
-    const std::string command = "cd '" + root_.string() + "' && HOME='" + (root_ / "home").string() +
-                                "' '" VEMU_PROGRAM "' joseki-import --db tree.db pattern.sgf" +
-                                " >out.txt 2>err.txt";
+    const std::string command =
+        "cd '" + root_.string() + "' && HOME='" + (root_ / "home").string() +
+        "' '" VEMU_PROGRAM "' joseki-import --db tree.db pattern.sgf" + " >out.txt 2>err.txt";
     const int raw = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -62,8 +62,7 @@ TEST_F(VemuJosekiImportCliTest, ReportsMovesTranspositionsAndSetupNodes) {
   EXPECT_EQ(outcome.report["moves_added"], 7);
   EXPECT_EQ(outcome.report["transpositions"], 1);
   EXPECT_EQ(outcome.report["setup_nodes_left_out"], 2);
-  EXPECT_EQ(outcome.report["setup_node_paths"],
-            nlohmann::json::array({"", ";B[pd];W[qf];B[qh]"}));
+  EXPECT_EQ(outcome.report["setup_node_paths"], nlohmann::json::array({"", ";B[pd];W[qf];B[qh]"}));
   EXPECT_TRUE(outcome.report["seconds"].is_number());
 }
 

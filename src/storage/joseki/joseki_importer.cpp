@@ -135,6 +135,8 @@ class JosekiImporter::Run : public JosekiSGFParser::Listener {
     std::optional<MoveId> id;
   };
   std::optional<Before> tenuki_before(MoveId id);
+  // The continuations of the tree move in chain order.
+  std::vector<VemuJosekiTree::Link>& chain_of(MoveId parent);
 
   // A step already taken: the tree move and point, and where it led.
   struct PlaceKey {
@@ -153,6 +155,7 @@ class JosekiImporter::Run : public JosekiSGFParser::Listener {
     bool elsewhere;  // a known position reached from another line
   };
   static constexpr std::size_t kPlacedKept = 1 << 16;
+  static constexpr std::size_t kChainLinksKept = 1 << 20;
 
   JosekiImporter& importer_;
   VemuJosekiTree& tree_;
@@ -169,6 +172,8 @@ class JosekiImporter::Run : public JosekiSGFParser::Listener {
   std::unordered_map<MoveId, std::uint8_t> known_turns_;
   std::unordered_map<PlaceKey, Placed, PlaceKeyHash> placed_;
   std::unordered_map<MoveId, std::optional<Before>> tenuki_before_;
+  std::unordered_map<MoveId, std::vector<VemuJosekiTree::Link>> chains_;
+  std::size_t chain_links_kept_ = 0;
 };
 
 void JosekiImporter::Run::count_setup(const JosekiNode& node) {
@@ -204,8 +209,8 @@ void JosekiImporter::Run::node(const JosekiNode& node) {
   const JosekiMove& move = *node.move;
   const bool pass = move.x < 0;
   board_.play(pass ? 0 : move.x, pass ? 0 : move.y, color_at(depth));
-  const auto [x, y] = pass ? std::pair<int, int>{0, 0}
-                           : ZobristHasher::map_point(symmetry, move.x, move.y);
+  const auto [x, y] =
+      pass ? std::pair<int, int>{0, 0} : ZobristHasher::map_point(symmetry, move.x, move.y);
   const MoveId id = place(parent, x, y, depth, symmetry);
   if (!node.comment.empty()) importer_.attach_comment(id, node.comment);
   cursor_.parent = id;
@@ -227,13 +232,36 @@ VemuJosekiTree::MoveId JosekiImporter::Run::place(std::optional<MoveId> parent, 
     return it->second.id;
   }
   if (placed_.size() >= kPlacedKept) placed_.clear();
-  if (const auto existing = tree_.find_child_at_position(parent, x, y)) {
+  // The parent's continuations are read once and then kept up to date here, so neither the
+  // lookup nor the insert walks the chain in the store again.
+  std::vector<VemuJosekiTree::Link>* chain = parent ? &chain_of(*parent) : nullptr;
+  std::optional<MoveId> existing;
+  if (chain) {
+    for (const VemuJosekiTree::Link& link : *chain) {
+      if (link.x == x && link.y == y) {
+        existing = link.id;
+        break;
+      }
+    }
+  } else {
+    existing = tree_.find_child_at_position(parent, x, y);
+  }
+  if (existing) {
     placed_.emplace(key, Placed{*existing, false});
     return *existing;
   }
-  const auto [id, is_new] =
-      tree_.find_or_create_transposition_hashed(parent, x, y, board_.hash(to_move_after(depth)));
+  std::optional<VemuJosekiTree::ChainEnd> chain_end;
+  if (chain) {
+    chain_end = VemuJosekiTree::ChainEnd{};
+    if (!chain->empty()) chain_end->last_child = chain->back().id;
+  }
+  const auto [id, is_new] = tree_.find_or_create_transposition_hashed(
+      parent, x, y, board_.hash(to_move_after(depth)), chain_end);
   if (is_new) {
+    if (chain) {
+      chain->push_back({id, x, y});
+      ++chain_links_kept_;
+    }
     ++importer_.moves_added_;
     remember_turn(id, group().compose[group().inverse[symmetry]][board_.canonical_symmetry()]);
   } else {
@@ -256,6 +284,17 @@ int JosekiImporter::Run::orientation_of(int symmetry, MoveId known) {
     if (board_.image(group().compose[symmetry][candidate]) == there) return candidate;
   }
   return 0;  // not reached: one candidate always gives `there`
+}
+
+std::vector<VemuJosekiTree::Link>& JosekiImporter::Run::chain_of(MoveId parent) {
+  if (const auto it = chains_.find(parent); it != chains_.end()) return it->second;
+  if (chains_.size() >= kPlacedKept || chain_links_kept_ >= kChainLinksKept) {
+    chains_.clear();
+    chain_links_kept_ = 0;
+  }
+  auto links = tree_.get_child_links(parent);
+  chain_links_kept_ += links.size();
+  return chains_.emplace(parent, std::move(links)).first->second;
 }
 
 std::optional<JosekiImporter::Run::Before> JosekiImporter::Run::tenuki_before(MoveId id) {
@@ -301,7 +340,8 @@ void JosekiImporter::Run::remember_turn(MoveId id, int turn) {
 }
 
 JosekiImportResult JosekiImporter::import(const JosekiNode& root) {
-  return run([&root](JosekiSGFParser::Listener& listener) { JosekiSGFParser::walk(root, listener); });
+  return run(
+      [&root](JosekiSGFParser::Listener& listener) { JosekiSGFParser::walk(root, listener); });
 }
 
 JosekiImportResult JosekiImporter::import_text(std::string_view sgf_content) {

@@ -38,8 +38,9 @@ class VemuJosekiTree {
 
   // Opens (creating if needed) the database, the default location when no path is given, and
   // runs the schema script. A default database that does not exist yet is first built from the
-  // shipped tree (DefaultJosekiTree). Logs and rethrows when the connection cannot be opened; throws when
-  // the schema script fails. A missing schema script is logged and the database left unchanged.
+  // shipped tree (DefaultJosekiTree). Logs and rethrows when the connection cannot be opened;
+  // throws when the schema script fails. A missing schema script is logged and the database left
+  // unchanged.
   explicit VemuJosekiTree(std::optional<std::filesystem::path> db_path = std::nullopt,
                           const Clock& clock = default_clock());
   ~VemuJosekiTree();
@@ -163,11 +164,25 @@ class VemuJosekiTree {
                                                        const std::string& position_eval = "even");
   // find_or_create_transposition with quality "norm" and evaluation "even", for a caller that
   // already knows position_hash_after(parent_id, x, y) (the importer keeps it along its line), so
-  // the line is not walked from the root. A point outside the board throws
-  // std::invalid_argument; a wrong hash is stored as given.
-  std::pair<MoveId, bool> find_or_create_transposition_hashed(std::optional<MoveId> parent_id,
-                                                              int x, int y,
-                                                              const std::string& position_hash);
+  // the line is not walked from the root. With `last_child` given, the caller also knows the end
+  // of the parent's chain (the last of get_child_links, absent when that is empty) and the new
+  // move is linked after it without walking the chain. A point outside the board throws
+  // std::invalid_argument; a wrong hash or chain end is stored as given.
+  struct ChainEnd {
+    std::optional<MoveId> last_child;
+  };
+  std::pair<MoveId, bool> find_or_create_transposition_hashed(
+      std::optional<MoveId> parent_id, int x, int y, const std::string& position_hash,
+      std::optional<ChainEnd> chain_end = std::nullopt);
+
+  // A move's id and point, read without the rest of its row.
+  struct Link {
+    MoveId id = 0;
+    int x = 0;
+    int y = 0;
+  };
+  // The continuations of the parent in chain order, stopping like get_children.
+  std::vector<Link> get_child_links(MoveId parent_id) { return chain_links(parent_id); }
 
   // Groups many writing operations into one transaction for bulk work such as importing a
   // dictionary: inside the scope the operations commit only with commit(), and leaving the
@@ -235,15 +250,14 @@ class VemuJosekiTree {
   std::pair<MoveId, bool> find_or_create_hashed(std::optional<MoveId> parent_id, int x, int y,
                                                 const std::string& move_quality,
                                                 const std::string& position_eval,
-                                                const std::string& hash);
+                                                const std::string& hash,
+                                                std::optional<ChainEnd> chain_end);
+  // Inserts the move and links it after the chain end given, or as the parent's first child.
+  MoveId append_child_hashed(MoveId parent_id, int x, int y, const std::string& move_quality,
+                             const std::string& position_eval, const std::string& hash,
+                             const ChainEnd& chain_end);
   // Records the further parent unless that pair is known; true when a row was added.
   bool record_transposition(MoveId move_id, MoveId alternative_parent_id);
-  // A move's id and point, read without the rest of its row.
-  struct Link {
-    MoveId id = 0;
-    int x = 0;
-    int y = 0;
-  };
   // The moves from the root down to the move; empty for a missing move. Stops like
   // get_path_to_root.
   std::vector<Link> path_links(MoveId move_id);

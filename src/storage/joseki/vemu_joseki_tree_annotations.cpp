@@ -208,22 +208,24 @@ std::pair<VemuJosekiTree::MoveId, bool> VemuJosekiTree::find_or_create_transposi
     std::optional<MoveId> parent_id, int x, int y, const std::string& move_quality,
     const std::string& position_eval) {
   return find_or_create_hashed(parent_id, x, y, move_quality, position_eval,
-                               position_hash_after(parent_id, x, y));
+                               position_hash_after(parent_id, x, y), std::nullopt);
 }
 
 std::pair<VemuJosekiTree::MoveId, bool> VemuJosekiTree::find_or_create_transposition_hashed(
-    std::optional<MoveId> parent_id, int x, int y, const std::string& position_hash) {
+    std::optional<MoveId> parent_id, int x, int y, const std::string& position_hash,
+    std::optional<ChainEnd> chain_end) {
   const bool tenuki = x == 0 && y == 0;
-  if (!tenuki && (x < 1 || x > ZobristHasher::BOARD_SIZE || y < 1 || y > ZobristHasher::BOARD_SIZE)) {
+  if (!tenuki &&
+      (x < 1 || x > ZobristHasher::BOARD_SIZE || y < 1 || y > ZobristHasher::BOARD_SIZE)) {
     throw std::invalid_argument("Point off the board: (" + std::to_string(x) + ", " +
                                 std::to_string(y) + ")");
   }
-  return find_or_create_hashed(parent_id, x, y, "norm", "even", position_hash);
+  return find_or_create_hashed(parent_id, x, y, "norm", "even", position_hash, chain_end);
 }
 
 std::pair<VemuJosekiTree::MoveId, bool> VemuJosekiTree::find_or_create_hashed(
     std::optional<MoveId> parent_id, int x, int y, const std::string& move_quality,
-    const std::string& position_eval, const std::string& hash) {
+    const std::string& position_eval, const std::string& hash, std::optional<ChainEnd> chain_end) {
   auto query = prepared(
       "SELECT move_id FROM joseki_moves WHERE position_hash = ? ORDER BY "
       "move_id LIMIT 1");
@@ -239,8 +241,30 @@ std::pair<VemuJosekiTree::MoveId, bool> VemuJosekiTree::find_or_create_hashed(
     return {existing, false};
   }
   query->reset();
+  if (parent_id && chain_end) {
+    return {append_child_hashed(*parent_id, x, y, move_quality, position_eval, hash, *chain_end),
+            true};
+  }
   return {add_child_hashed(parent_id, x, y, move_quality, position_eval, std::nullopt, false, hash),
           true};
+}
+
+VemuJosekiTree::MoveId VemuJosekiTree::append_child_hashed(MoveId parent_id, int x, int y,
+                                                           const std::string& move_quality,
+                                                           const std::string& position_eval,
+                                                           const std::string& hash,
+                                                           const ChainEnd& chain_end) {
+  Savepoint scope(db());
+  const MoveId new_id =
+      insert_row(x, y, parent_id, move_quality, position_eval, std::nullopt, hash);
+  auto link = prepared(chain_end.last_child
+                           ? "UPDATE joseki_moves SET next_sibling_id = ? WHERE move_id = ?"
+                           : "UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?");
+  link->bind(1, new_id);
+  link->bind(2, chain_end.last_child.value_or(parent_id));
+  link->exec();
+  scope.commit();
+  return new_id;
 }
 
 }  // namespace vemu

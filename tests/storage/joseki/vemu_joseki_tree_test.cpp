@@ -158,6 +158,50 @@ TEST_F(VemuJosekiTreeTest, TranspositionFoundOnceAndParentsListedOnce) {
   EXPECT_TRUE(tree_.get_all_parents(999).empty());
 }
 
+TEST_F(VemuJosekiTreeTest, HashedTranspositionLookupLinksLikeThePlainOne) {
+  const Id first = tree_.add_child(std::nullopt, 16, 4);
+  const Id approach = tree_.add_child(first, 17, 6);
+  const auto hash = [this](std::optional<Id> parent, int x, int y) {
+    return tree_.position_hash_after(parent, x, y);
+  };
+  const auto chain_end = [this](Id parent) {
+    VemuJosekiTree::ChainEnd end;
+    const auto links = tree_.get_child_links(parent);
+    if (!links.empty()) end.last_child = links.back().id;
+    return end;
+  };
+  // Appended after the known end of the chain, or as the first child of a move without one.
+  const auto second =
+      tree_.find_or_create_transposition_hashed(first, 17, 3, hash(first, 17, 3), chain_end(first));
+  ASSERT_TRUE(second.second);
+  EXPECT_EQ(ids(tree_.get_children(first)), (std::vector<Id>{approach, second.first}));
+  const auto reply = tree_.find_or_create_transposition_hashed(
+      approach, 17, 8, hash(approach, 17, 8), chain_end(approach));
+  ASSERT_TRUE(reply.second);
+  EXPECT_EQ(ids(tree_.get_children(approach)), (std::vector<Id>{reply.first}));
+  EXPECT_EQ(tree_.get_move(reply.first)->get_text("position_hash"), expected_hash(reply.first));
+  // Without a chain end the chain is walked; a root move is not chained.
+  const auto third = tree_.find_or_create_transposition_hashed(first, 15, 3, hash(first, 15, 3));
+  EXPECT_EQ(ids(tree_.get_children(first)), (std::vector<Id>{approach, second.first, third.first}));
+  const auto root = tree_.find_or_create_transposition_hashed(
+      std::nullopt, 3, 3, hash(std::nullopt, 3, 3), VemuJosekiTree::ChainEnd{});
+  EXPECT_TRUE(root.second);
+  EXPECT_EQ(tree_.get_move(root.first)->get_int("parent_id"), std::nullopt);
+  // A known position is found by the hash alone and its further parent recorded once.
+  EXPECT_EQ(
+      tree_.find_or_create_transposition_hashed(std::nullopt, 16, 16, hash(std::nullopt, 16, 16)),
+      std::make_pair(first, false));
+  const Id mirrored = tree_.add_child(std::nullopt, 4, 16);
+  EXPECT_EQ(tree_.find_or_create_transposition_hashed(mirrored, 6, 17, hash(mirrored, 6, 17)),
+            std::make_pair(approach, false));
+  EXPECT_EQ(tree_.get_transpositions(approach), (std::vector<Id>{mirrored}));
+  // Points off the board are refused before anything is written.
+  const auto before = tree_.get_total_moves();
+  EXPECT_THROW(tree_.find_or_create_transposition_hashed(first, 20, 1, "0"), std::invalid_argument);
+  EXPECT_THROW(tree_.find_or_create_transposition_hashed(first, 0, 3, "0"), std::invalid_argument);
+  EXPECT_EQ(tree_.get_total_moves(), before);
+}
+
 TEST_F(VemuJosekiTreeTest, UpdateMoveCoordinatesRehashesTheSubtree) {
   const Id root = tree_.add_child(std::nullopt, 16, 4);
   const Id moved = tree_.add_child(root, 17, 6);
