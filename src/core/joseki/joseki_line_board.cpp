@@ -92,6 +92,14 @@ void JosekiLineBoard::play(int x, int y, int color) {
   }
 }
 
+void JosekiLineBoard::reset(const Grid& board) {
+  for (int x = 0; x < kN; ++x) {
+    for (int y = 0; y < kN; ++y) set(x * kN + y, board[x][y]);
+  }
+  changes_.clear();
+  move_starts_.clear();
+}
+
 void JosekiLineBoard::undo_to(std::size_t count) {
   if (count >= move_starts_.size()) return;
   const std::size_t keep = move_starts_[count];

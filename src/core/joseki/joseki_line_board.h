@@ -26,6 +26,9 @@ class JosekiLineBoard {
   // board throws std::invalid_argument and changes nothing.
   void play(int x, int y, int color);
 
+  // Starts again from the board given, with no move to take back.
+  void reset(const Grid& board);
+
   // Moves played and not taken back.
   std::size_t moves() const { return move_starts_.size(); }
   // Takes moves back until `count` remain; nothing happens when no more than that were played.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -135,6 +136,8 @@ class JosekiImporter::Run : public JosekiSGFParser::Listener {
     std::optional<MoveId> id;
   };
   std::optional<Before> tenuki_before(MoveId id);
+  // The board of a move's line, read from the tree up to the nearest move whose board is kept.
+  ZobristHasher::Grid board_of(MoveId move);
   // The continuations of the tree move in chain order.
   std::vector<VemuJosekiTree::Link>& chain_of(MoveId parent);
 
@@ -156,6 +159,13 @@ class JosekiImporter::Run : public JosekiSGFParser::Listener {
   };
   static constexpr std::size_t kPlacedKept = 1 << 16;
   static constexpr std::size_t kChainLinksKept = 1 << 20;
+  // Boards of moves from before the import are kept at every depth divisible by this, so a line
+  // read from the tree once is never read again beyond that many moves.
+  static constexpr std::uint32_t kBoardEvery = 64;
+  struct KnownBoard {
+    ZobristHasher::Grid board;
+    std::uint32_t depth;  // moves from the root, the move included
+  };
 
   JosekiImporter& importer_;
   VemuJosekiTree& tree_;
@@ -170,6 +180,8 @@ class JosekiImporter::Run : public JosekiSGFParser::Listener {
   std::vector<std::uint8_t> new_turns_;
   // canonical_turn of other moves, once read from the tree.
   std::unordered_map<MoveId, std::uint8_t> known_turns_;
+  std::unordered_map<MoveId, KnownBoard> known_boards_;
+  JosekiLineBoard scratch_;
   std::unordered_map<PlaceKey, Placed, PlaceKeyHash> placed_;
   std::unordered_map<MoveId, std::optional<Before>> tenuki_before_;
   std::unordered_map<MoveId, std::vector<VemuJosekiTree::Link>> chains_;
@@ -297,6 +309,34 @@ std::vector<VemuJosekiTree::Link>& JosekiImporter::Run::chain_of(MoveId parent) 
   return chains_.emplace(parent, std::move(links)).first->second;
 }
 
+ZobristHasher::Grid JosekiImporter::Run::board_of(MoveId move) {
+  // Up from the move to the root, or to the nearest move whose board is kept.
+  std::vector<VemuJosekiTree::Link> up;
+  std::unordered_set<MoveId> seen;
+  const KnownBoard* start = nullptr;
+  std::optional<MoveId> current = move;
+  while (current && seen.insert(*current).second) {
+    if (const auto it = known_boards_.find(*current); it != known_boards_.end()) {
+      start = &it->second;
+      break;
+    }
+    const auto row = tree_.get_move(*current);
+    if (!row) break;
+    up.push_back(
+        {*current, static_cast<int>(row->int_or("x", 0)), static_cast<int>(row->int_or("y", 0))});
+    current = row->get_int("parent_id");
+  }
+  // Down again, keeping the board of every kBoardEvery-th depth for the next walk.
+  std::uint32_t depth = start ? start->depth : 0;
+  scratch_.reset(start ? start->board : ZobristHasher::Grid{});
+  for (auto it = up.rbegin(); it != up.rend(); ++it) {
+    scratch_.play(it->x, it->y, color_at(depth));
+    if (++depth % kBoardEvery == 0)
+      known_boards_.emplace(it->id, KnownBoard{scratch_.image(0), depth});
+  }
+  return scratch_.image(0);
+}
+
 std::optional<JosekiImporter::Run::Before> JosekiImporter::Run::tenuki_before(MoveId id) {
   if (const auto it = tenuki_before_.find(id); it != tenuki_before_.end()) return it->second;
   if (tenuki_before_.size() >= kPlacedKept) tenuki_before_.clear();
@@ -312,12 +352,8 @@ std::optional<int> JosekiImporter::Run::canonical_turn(MoveId known) {
     if (index < new_turns_.size() && new_turns_[index] != 0xff) return new_turns_[index];
   }
   if (const auto it = known_turns_.find(known); it != known_turns_.end()) return it->second;
-  // A move from before this import: its line is read from the tree once.
-  std::vector<ZobristHasher::Move> line;
-  for (const auto& [x, y] : tree_.get_move_sequence(known)) {
-    line.push_back({x, y, color_at(line.size())});
-  }
-  const ZobristHasher::Grid there = ZobristHasher::board_after(line);
+  // A move from before this import: its position is read from the tree.
+  const ZobristHasher::Grid there = board_of(known);
   const auto& canonical = board_.image(board_.canonical_symmetry());
   for (int turn = 0; turn < kSymmetries; ++turn) {
     if (ZobristHasher::symmetric_image(there, turn) == canonical) {

@@ -61,6 +61,34 @@ TEST(JosekiLineBoard, SymmetricPositionTakesTheFirstCanonicalImage) {
   expect_same_as_replay(board, line);
 }
 
+TEST(JosekiLineBoard, ResetStartsFromAGivenBoard) {
+  // A white stone in the corner with no liberty (nothing forbids it) survives the reset; the
+  // moves after it capture and are taken back as usual.
+  const std::vector<Move> first{{1, 2, ZobristHasher::BLACK},
+                                {2, 1, ZobristHasher::BLACK},
+                                {1, 1, ZobristHasher::WHITE},
+                                {5, 5, ZobristHasher::WHITE}};
+  ASSERT_EQ(ZobristHasher::board_after(first)[0][0], ZobristHasher::WHITE);
+  const std::vector<Move> then{{1, 3, ZobristHasher::WHITE},
+                               {1, 4, ZobristHasher::BLACK},
+                               {9, 9, ZobristHasher::WHITE},
+                               {2, 3, ZobristHasher::BLACK}};
+  JosekiLineBoard board;
+  board.play(9, 9, ZobristHasher::BLACK);
+  board.reset(ZobristHasher::board_after(first));
+  EXPECT_EQ(board.moves(), 0U);
+  EXPECT_EQ(board.image(0), ZobristHasher::board_after(first));
+  std::vector<Move> line = first;
+  for (const Move& move : then) {
+    board.play(move.x, move.y, move.color);
+    line.push_back(move);
+  }
+  expect_same_as_replay(board, line);
+  EXPECT_EQ(board.image(0)[0][2], ZobristHasher::EMPTY);  // the white stone on (1, 3) is taken
+  board.undo_to(0);
+  expect_same_as_replay(board, first);
+}
+
 TEST(JosekiLineBoard, InvalidMovesChangeNothing) {
   JosekiLineBoard board;
   board.play(3, 3, ZobristHasher::BLACK);

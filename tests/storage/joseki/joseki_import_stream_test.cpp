@@ -239,7 +239,8 @@ TEST(JosekiImportStream, HostileShapesImportWithTheirCounts) {
 }
 
 // A long line of distinct positions, once straight and once as nested variations: every move is
-// new, so every hash comes from the board kept along the line.
+// new, so every hash comes from the board kept along the line. Imported again, straight and
+// mirrored, it adds nothing.
 TEST(JosekiImportStream, DeepLineOfDistinctPositionsKeepsEveryHash) {
   // Points in the order of a fixed walk over the board; the stones crowd it enough for captures.
   std::vector<std::string> points;
@@ -252,12 +253,15 @@ TEST(JosekiImportStream, DeepLineOfDistinctPositionsKeepsEveryHash) {
   }
   std::string straight = "(;GM[1]";
   std::string nested = "(;GM[1]";
+  std::string mirrored = "(;GM[1]";
   for (std::size_t i = 0; i < points.size(); ++i) {
     const std::string move = (i % 2 == 0 ? ";B[" : ";W[") + points[i] + "]";
     straight += move;
     nested += "(" + move;
+    mirrored += (i % 2 == 0 ? ";B[" : ";W[") + std::string{points[i][1], points[i][0]} + "]";
   }
   straight += ")";
+  mirrored += ")";
   for (const auto& [name, text] : {std::pair{"straight", straight}, std::pair{"nested", nested}}) {
     testing::TempFolder folder;
     VemuJosekiTree streamed(folder / "streamed.db");
@@ -267,6 +271,18 @@ TEST(JosekiImportStream, DeepLineOfDistinctPositionsKeepsEveryHash) {
     EXPECT_GT(result.moves_added, 1000) << name;
     EXPECT_EQ(dump(streamed), dump(parsed)) << name;
     expect_hashes_follow_the_lines(streamed);
+    // Known positions from an earlier import, in the same and in the mirrored orientation: their
+    // lines are read back from the tree and every step is found. The mirrored line first leaves
+    // the tree where the two images part, which the import records as one transposition.
+    const auto before = dump(streamed);
+    const JosekiImportResult repeat = JosekiImporter(streamed).import_text(text);
+    EXPECT_EQ(repeat.moves_added, 0) << name;
+    EXPECT_EQ(repeat.transpositions, 0) << name;
+    EXPECT_EQ(dump(streamed), before) << name;
+    const JosekiImportResult mirror = JosekiImporter(streamed).import_text(mirrored);
+    EXPECT_EQ(mirror.moves_added, 0) << name;
+    EXPECT_EQ(mirror.transpositions, 1) << name;
+    EXPECT_EQ(dump(streamed).size(), before.size() + 1) << name;
   }
 }
 
