@@ -140,8 +140,8 @@ SGFNode& SGFTree::create_node() {
     const std::size_t capacity = kFirstChunk << chunk;
     node_chunks_[chunk].reset(static_cast<SGFNode*>(::operator new(capacity * sizeof(SGFNode))));
   }
-  SGFNode* const node =
-      new (node_chunks_[chunk].get() + (index - chunk_base(chunk))) SGFNode(*this, SGFNode::CreationKey());
+  SGFNode* const node = new (node_chunks_[chunk].get() + (index - chunk_base(chunk)))
+      SGFNode(*this, SGFNode::CreationKey());
   ++node_count_;
   node->first_property_ = static_cast<std::uint32_t>(properties_.size());
   return *node;

@@ -146,8 +146,8 @@ SGFParser::AdoptedTree SGFParser::adopt_tree(std::string&& sgf_text) {
   const auto brackets = static_cast<std::size_t>(std::count(sgf_text.begin(), sgf_text.end(), '['));
   AdoptedTree read{std::make_shared<SGFTree>(std::move(sgf_text), brackets)};
   const std::string_view text = read.tree->source();
-  read.root = text.front() == '(' ? read_game_tree(*read.tree, text)
-                                  : read_fallback_line(*read.tree, text);
+  read.root =
+      text.front() == '(' ? read_game_tree(*read.tree, text) : read_fallback_line(*read.tree, text);
   return read;
 }
 
