@@ -37,8 +37,9 @@ class JsonStream {
   void value(int number) { out_ << number; }
   // Strings of plain printable ASCII, most points and colours, need no escaping.
   void value(std::string_view text) {
-    const bool plain = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+      return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
     if (!plain) return value(Json(text));
     out_ << '"' << text << '"';
   }
@@ -223,8 +224,7 @@ int sgf_summary(const std::string& file) {
 int replay(const std::string& file) {
   const vemu::SGFParser::AdoptedTree read = vemu::SGFParser::adopt_tree(vemu::cli::read_file(file));
   vemu::GoBoard board(19, 19);
-  const vemu::SGFNode* start =
-      read.root ? &vemu::SGFParser::main_line_start(*read.root) : nullptr;
+  const vemu::SGFNode* start = read.root ? &vemu::SGFParser::main_line_start(*read.root) : nullptr;
   for (const vemu::SGFNode* node = start; node != nullptr; node = node->first_child()) {
     const vemu::SGFNodeText move = vemu::SGFNodeText::of(*node);
     // Passes and unreadable points place nothing.

@@ -114,7 +114,7 @@ TEST_F(VemuCliTest, HelpVersionAndUsageErrorsTouchNoFile) {
 
 TEST_F(VemuCliTest, EverySubcommandExplainsItselfWithAnExample) {
   const std::vector<std::string> commands = {
-      "dgr2sgf", "export",      "games",       "import", "joseki-hash",
+      "dgr2sgf",       "export",      "games",     "import", "joseki-hash",
       "joseki-import", "joseki-mine", "main-line", "replay", "sgf-summary"};
   for (const auto& command : commands) {
     const Outcome outcome = vemu(command + " --help");
@@ -139,8 +139,9 @@ TEST_F(VemuCliTest, FolderImportDescendsIntoSubfoldersAndAnEmptyFolderSaysSo) {
 
   const Outcome deep = vemu("import --db games.db col");
   EXPECT_EQ(deep.status, 0) << deep.err;
-  EXPECT_NE(deep.out.find("\"total\": 3,\n  \"imported\": 3,\n  \"duplicates\": 0,\n  \"errors\": []"),
-            std::string::npos)
+  EXPECT_NE(
+      deep.out.find("\"total\": 3,\n  \"imported\": 3,\n  \"duplicates\": 0,\n  \"errors\": []"),
+      std::string::npos)
       << deep.out;
   const Outcome again = vemu("import --db games.db col");
   EXPECT_NE(again.out.find("\"imported\": 0,\n  \"duplicates\": 3"), std::string::npos)

@@ -124,6 +124,7 @@ DgrDiagram read_dgr(const std::filesystem::path& path) {
   const auto file_size = static_cast<std::size_t>(end);
   in.seekg(0);
   if (file_size < kHeaderSize) throw std::runtime_error("Файл DGR слишком короткий");
+  if (file_size > kMaxDgrFileBytes) throw std::runtime_error("Файл DGR слишком большой");
 
   unsigned char header[kHeaderSize];
   if (!in.read(reinterpret_cast<char*>(header), kHeaderSize)) {

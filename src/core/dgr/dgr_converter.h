@@ -48,6 +48,10 @@ struct DgrBatchResult {
 // a file that cannot be opened gives an error naming it.
 DgrDiagram read_dgr(const std::filesystem::path& path);
 
+// A diagram file is a few kilobytes; larger than this, a file is refused before it is read
+// ("Файл DGR слишком большой").
+inline constexpr std::uint64_t kMaxDgrFileBytes = 32ull * 1024 * 1024;
+
 // The SGF text of a diagram: setup stones, labels (numbers or characters, with "\" and "]"
 // escaped), triangles (character 177), squares (character 176) and crosses in one root node.
 std::string dgr_diagram_to_sgf(const DgrDiagram& diagram);

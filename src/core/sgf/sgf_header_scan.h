@@ -30,8 +30,9 @@ void for_each_setup_point(std::string_view text, std::string_view id, const Poin
 // The points of the record of `id` ("TR", "SQ", "CR" or "MA") in marks().
 void for_each_mark_point(std::string_view text, std::string_view id, const PointSink& sink);
 // The "LB" records of marks(), in order.
-void for_each_label(std::string_view text,
-                    const std::function<void(std::string_view point, std::string_view label)>& sink);
+void for_each_label(
+    std::string_view text,
+    const std::function<void(std::string_view point, std::string_view label)>& sink);
 
 // The identifiers of the point marks, in the order of marks().
 inline constexpr std::string_view kPointMarks[] = {"TR", "SQ", "CR", "MA"};

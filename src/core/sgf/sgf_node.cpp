@@ -1,7 +1,10 @@
 #include "core/sgf/sgf_node.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 
 namespace vemu {
@@ -67,9 +70,17 @@ void SGFNode::set_property(std::string_view key, const std::vector<std::string>&
   tree_->put_property(*this, id, first, static_cast<std::uint32_t>(values.size()));
 }
 
+std::size_t SGFNode::child_count() const {
+  std::size_t count = 0;
+  for (const SGFNode* child = first_child(); child != nullptr; child = child->next_sibling()) {
+    ++count;
+  }
+  return count;
+}
+
 std::vector<SGFNode*> SGFNode::children() const {
   std::vector<SGFNode*> out;
-  out.reserve(child_count_);
+  out.reserve(child_count());
   for (SGFNode* child = first_child(); child != nullptr; child = child->next_sibling()) {
     out.push_back(child);
   }
@@ -81,15 +92,18 @@ void SGFNode::add_child(SGFNode& child) {
   if (child.parent_ != kNoNode || &child == this) {
     throw std::invalid_argument("SGF node already has a parent");
   }
-  const std::uint32_t index = tree_->index_of(child);
-  child.parent_ = tree_->index_of(*this);
-  if (last_child_ == kNoNode) {
-    first_child_ = index;
+  tree_->link_child(tree_->index_of(*this), tree_->index_of(child));
+}
+
+void SGFTree::link_child(std::uint32_t parent_index, std::uint32_t child_index) {
+  SGFNode& parent = *node_at(parent_index);
+  node_at(child_index)->parent_ = parent_index;
+  if (parent.last_child_ == SGFNode::kNoNode) {
+    parent.first_child_ = child_index;
   } else {
-    tree_->node_at(last_child_)->next_sibling_ = index;
+    node_at(parent.last_child_)->next_sibling_ = child_index;
   }
-  last_child_ = index;
-  ++child_count_;
+  parent.last_child_ = child_index;
 }
 
 SGFTree::SGFTree(std::string source, std::size_t expected_values) : source_(std::move(source)) {
@@ -99,13 +113,20 @@ SGFTree::SGFTree(std::string source, std::size_t expected_values) : source_(std:
   }
 }
 
+SGFTree::~SGFTree() = default;
+
+static_assert(std::is_trivially_destructible_v<SGFNode>);
+static_assert(sizeof(SGFNode) <= 32 && sizeof(SGFPropertyRecord) <= 16,
+              "long records hold millions of these");
+
 std::uint32_t SGFTree::index_of(const SGFNode& node) const {
-  // New nodes are linked most often, and they sit in the last chunk.
-  for (std::size_t chunk = node_chunks_.size(); chunk-- > 0;) {
-    const std::vector<SGFNode>& nodes = node_chunks_[chunk];
-    if (!nodes.empty() && &node >= nodes.data() && &node < nodes.data() + nodes.size()) {
-      const std::size_t base = kFirstChunk * ((std::size_t{1} << chunk) - 1);
-      return static_cast<std::uint32_t>(base + static_cast<std::size_t>(&node - nodes.data()));
+  // Nodes are linked soon after they are made: search from the newest chunk.
+  const auto address = reinterpret_cast<std::uintptr_t>(&node);
+  for (std::size_t chunk = node_count_ == 0 ? 0 : chunk_of(node_count_ - 1) + 1; chunk-- > 0;) {
+    const auto first = reinterpret_cast<std::uintptr_t>(node_chunks_[chunk].get());
+    const std::size_t size = kFirstChunk << chunk;
+    if (address >= first && address < first + size * sizeof(SGFNode)) {
+      return static_cast<std::uint32_t>(chunk_base(chunk) + (address - first) / sizeof(SGFNode));
     }
   }
   throw std::invalid_argument("SGF node belongs to another tree");
@@ -113,16 +134,17 @@ std::uint32_t SGFTree::index_of(const SGFNode& node) const {
 
 SGFNode& SGFTree::create_node() {
   if (node_count_ >= SGFNode::kNoNode) throw std::length_error("too many SGF nodes");
-  if (node_chunks_.empty() || node_chunks_.back().size() == node_chunks_.back().capacity()) {
-    const std::size_t capacity = kFirstChunk << node_chunks_.size();
-    node_chunks_.emplace_back().reserve(capacity);
+  const auto index = static_cast<std::uint32_t>(node_count_);
+  const std::size_t chunk = chunk_of(index);
+  if (!node_chunks_[chunk]) {
+    const std::size_t capacity = kFirstChunk << chunk;
+    node_chunks_[chunk].reset(static_cast<SGFNode*>(::operator new(capacity * sizeof(SGFNode))));
   }
-  std::vector<SGFNode>& chunk = node_chunks_.back();
-  chunk.emplace_back(*this, SGFNode::CreationKey());
+  SGFNode* const node = new (node_chunks_[chunk].get() + (index - chunk_base(chunk)))
+      SGFNode(*this, SGFNode::CreationKey());
   ++node_count_;
-  SGFNode& node = chunk.back();
-  node.first_property_ = static_cast<std::uint32_t>(properties_.size());
-  return node;
+  node->first_property_ = static_cast<std::uint32_t>(properties_.size());
+  return *node;
 }
 
 char* SGFTree::allocate_text(std::size_t size) {

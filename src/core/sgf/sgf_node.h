@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -54,7 +55,11 @@ class SGFNode {
 
   // The parent set by add_child; null for a root.
   inline SGFNode* parent() const;
-  std::size_t child_count() const { return child_count_; }
+  // The number of children, counted along the sibling links.
+  std::size_t child_count() const;
+  bool has_children() const { return first_child_ != kNoNode; }
+  // True when the node has more than one child, so side lines start from it.
+  bool has_side_lines() const { return first_child_ != last_child_; }
   inline SGFNode* first_child() const;
   inline SGFNode* next_sibling() const;
   // The children in order.
@@ -81,7 +86,7 @@ class SGFNode {
   const SGFPropertyRecord* find(std::string_view key) const;
 
   // Links are indices of nodes in their tree: a record of millions of moves holds millions of
-  // nodes, and a node takes 40 bytes this way instead of 56 with pointers.
+  // nodes, and a node takes 32 bytes this way instead of 56 with pointers and a child count.
   static constexpr std::uint32_t kNoNode = UINT32_MAX;
 
   SGFTree* tree_;
@@ -91,7 +96,6 @@ class SGFNode {
   std::uint32_t first_child_ = kNoNode;
   std::uint32_t last_child_ = kNoNode;
   std::uint32_t next_sibling_ = kNoNode;
-  std::uint32_t child_count_ = 0;
 };
 
 // The owner of the nodes of one parsed SGF record and of all their texts. Nodes are never freed
@@ -105,9 +109,16 @@ class SGFTree {
   explicit SGFTree(std::string source, std::size_t expected_values = 0);
   SGFTree(const SGFTree&) = delete;
   SGFTree& operator=(const SGFTree&) = delete;
+  ~SGFTree();
 
-  // A new node without properties, children or parent.
+  // A new node without properties, children or parent; its index is node_count() - 1.
   SGFNode& create_node();
+  // The node with index `index` (below node_count()), in the order of creation.
+  SGFNode& node(std::uint32_t index) { return *node_at(index); }
+  // The index of a node of this tree; std::invalid_argument for a node of another tree.
+  std::uint32_t index_of(const SGFNode& node) const;
+  // SGFNode::add_child by indices, for readers that know them: `child` has no parent yet.
+  void link_child(std::uint32_t parent, std::uint32_t child);
 
   // The adopted source text.
   std::string_view source() const { return source_; }
@@ -139,13 +150,17 @@ class SGFTree {
 
   // Nodes live in chunks that never move; chunk k holds 64 << k nodes, from index 64 * (2^k - 1).
   static constexpr std::size_t kFirstChunk = 64;
-  SGFNode* node_at(std::uint32_t index) const {
-    const std::size_t chunk = std::bit_width(index / kFirstChunk + 1) - 1;
-    const std::size_t base = kFirstChunk * ((std::size_t{1} << chunk) - 1);
-    return const_cast<SGFNode*>(&node_chunks_[chunk][index - base]);
+  static constexpr std::size_t kChunks = 27;  // enough for every 32-bit index
+  static std::size_t chunk_of(std::uint32_t index) {
+    return static_cast<std::size_t>(std::bit_width(index / kFirstChunk + 1)) - 1;
   }
-  // The index of a node of this tree.
-  std::uint32_t index_of(const SGFNode& node) const;
+  static std::size_t chunk_base(std::size_t chunk) {
+    return kFirstChunk * ((std::size_t{1} << chunk) - 1);
+  }
+  SGFNode* node_at(std::uint32_t index) const {
+    const std::size_t chunk = chunk_of(index);
+    return node_chunks_[chunk].get() + (index - chunk_base(chunk));
+  }
 
   // Reads the bracketed values that start at s[k] == "[" into values_, moves k past the last
   // one and returns their number; `unterminated` tells that a value ran to the end of the text
@@ -159,8 +174,11 @@ class SGFTree {
   void put_property(SGFNode& node, std::string_view id, std::uint32_t first, std::uint32_t count);
 
   std::string source_;
-  // Nodes in chunks that never reallocate, so node addresses stay valid.
-  std::vector<std::vector<SGFNode>> node_chunks_;
+  // Raw storage of the node chunks; the nodes need no destruction.
+  struct ChunkRelease {
+    void operator()(SGFNode* nodes) const { ::operator delete(static_cast<void*>(nodes)); }
+  };
+  std::array<std::unique_ptr<SGFNode, ChunkRelease>, kChunks> node_chunks_;
   std::size_t node_count_ = 0;
   std::vector<SGFPropertyRecord> properties_;
   std::vector<std::string_view> values_;

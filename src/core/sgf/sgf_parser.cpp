@@ -6,20 +6,6 @@
 
 namespace vemu {
 
-namespace {
-
-// One line being walked: the node to visit next, the next side child still to walk from the
-// current node, and the number of moves read so far.
-struct WalkFrame {
-  const SGFNode* start;
-  const SGFNode* node;
-  const SGFNode* next_side = nullptr;
-  bool visited = false;
-  int moves = 0;
-};
-
-}  // namespace
-
 SGFNodeText SGFNodeText::of(const SGFNode& node) {
   // One pass over the node's properties finds its move and its comment.
   std::optional<std::string_view> black, white;
@@ -68,39 +54,55 @@ std::vector<SGFMove> SGFParser::get_variation_moves(std::string_view sgf_text,
 }
 
 void SGFParser::walk_lines(const SGFNode& root, const SGFLineEvents& events) {
-  std::vector<WalkFrame> stack;
-  const auto walk = [&](const SGFNode& start, bool main_line) {
-    stack.push_back(WalkFrame{&start, &start});
+  SGFTree& tree = root.tree();
+  // The lines that wait for a side line to end: their first node and their moves so far. Where
+  // such a line goes on, and which side line comes next, follows from the side line that ends,
+  // so a waiting line takes 8 bytes.
+  struct Waiting {
+    std::uint32_t start;
+    int moves;
+  };
+  std::vector<Waiting> waiting;
+  const auto walk = [&](const SGFNode& first, bool main_line) {
+    const SGFNode* start = &first;  // the first node of the current line
+    const SGFNode* node = &first;   // the node to visit next
+    int moves = 0;
     if (events.begin_line) events.begin_line();
     for (;;) {
-      WalkFrame& frame = stack.back();
-      if (frame.node == nullptr) {
-        const SGFNode& line_start = *frame.start;
-        stack.pop_back();
-        if (events.end_line) events.end_line(line_start, main_line && stack.empty());
-        if (stack.empty()) return;
-        continue;
-      }
-      const SGFNode& node = *frame.node;
-      if (!frame.visited) {
-        frame.visited = true;
-        const SGFNodeText text = SGFNodeText::of(node);
-        if (text.color != 0) ++frame.moves;
-        if (events.visit) events.visit(node, text, frame.moves);
-        if (node.child_count() > 1) frame.next_side = node.first_child()->next_sibling();
-      }
-      if (frame.next_side != nullptr) {
-        const SGFNode* side = frame.next_side;
-        frame.next_side = side->next_sibling();
-        stack.push_back(WalkFrame{side, side});
+      const SGFNodeText text = SGFNodeText::of(*node);
+      if (text.color != 0) ++moves;
+      if (events.visit) events.visit(*node, text, moves);
+      const SGFNode* next = nullptr;
+      if (node->has_side_lines()) {
+        waiting.push_back(Waiting{tree.index_of(*start), moves});
+        next = start = node->first_child()->next_sibling();
+        moves = 0;
         if (events.begin_line) events.begin_line();
-        continue;
+      } else {
+        next = node->first_child();
       }
-      frame.node = node.first_child();
-      frame.visited = false;
+      // A line that ends hands over to the next side line of its branch point, or else to the
+      // line it branched from, which goes on with the first child there.
+      while (next == nullptr) {
+        if (events.end_line) events.end_line(*start, main_line && waiting.empty());
+        if (waiting.empty()) return;
+        const SGFNode* const ended = start;
+        const SGFNode* const branch = ended->parent();
+        if (ended->next_sibling() != nullptr) {
+          next = start = ended->next_sibling();
+          moves = 0;
+          if (events.begin_line) events.begin_line();
+        } else {
+          start = &tree.node(waiting.back().start);
+          moves = waiting.back().moves;
+          waiting.pop_back();
+          next = branch->first_child();
+        }
+      }
+      node = next;
     }
   };
-  if (root.child_count() > 1) {
+  if (root.has_side_lines()) {
     bool first = true;
     for (const SGFNode* child = root.first_child(); child != nullptr;
          child = child->next_sibling()) {

@@ -127,7 +127,7 @@ class SGFParser {
   static void walk_lines(const SGFNode& root, const SGFLineEvents& events);
   // The first node of the main line under `root`, as walk_lines takes it.
   static const SGFNode& main_line_start(const SGFNode& root) {
-    return root.child_count() > 1 ? *root.first_child() : root;
+    return root.has_side_lines() ? *root.first_child() : root;
   }
 
   // The root of the tree read from `sgf_text` (tree reader, or fallback reader when the text is

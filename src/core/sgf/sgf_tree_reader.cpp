@@ -38,50 +38,50 @@ bool is_blank(std::string_view text) {
 // Reads the first game tree of `text`, which starts with "(". Nested trees are kept on an
 // explicit stack, so any depth is read without recursion. An unclosed tree ends with the text.
 SGFNode* read_game_tree(SGFTree& tree, std::string_view text) {
-  struct Frame {
-    SGFNode* parent;   // the node a nested tree hangs from; null for the outermost tree
-    SGFNode* current;  // the last node read in this tree
-  };
-  std::vector<Frame> frames{{nullptr, nullptr}};
-  SGFNode* root = nullptr;
+  // For each open tree, the last node read in it (kNone before its first node). A nested tree
+  // hangs from the last node of the tree around it, which stays put while the nested one is
+  // open, so that is all a level needs: 4 bytes.
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> open{kNone};
+  // Reserved at once: growing by copies would hold the stack twice over at its deepest.
+  open.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '(')) + 1);
   const std::size_t n = text.size();
   std::size_t i = 1;
-  while (i < n && !frames.empty()) {
+  while (i < n && !open.empty()) {
     const char c = text[i];
     if (c == ';') {
-      Frame& frame = frames.back();
+      const std::uint32_t current = open.back();
       // A node without any property that the line simply continues from carries nothing, so
       // the next node is read into it instead of below it: a run of empty nodes costs one node,
       // and the lines, moves and comments stay as they were. It is the most recently created
-      // node, since it has no children. The root always stays a node of its own.
-      if (frame.current != nullptr && frame.current != root &&
-          frame.current->property_records().empty() && frame.current->child_count() == 0) {
-        i = tree.parse_node(*frame.current, text, i + 1);
-        continue;
+      // node, since it has no children. The root (index 0) always stays a node of its own.
+      if (current != kNone && current != 0) {
+        SGFNode& node = tree.node(current);
+        if (node.property_records().empty() && !node.has_children()) {
+          i = tree.parse_node(node, text, i + 1);
+          continue;
+        }
       }
       SGFNode& node = tree.create_node();
-      const std::size_t end = tree.parse_node(node, text, i + 1);
-      if (frame.current != nullptr) {
-        frame.current->add_child(node);
-      } else if (frame.parent != nullptr) {
-        frame.parent->add_child(node);
-      } else {
-        root = &node;
+      const auto index = static_cast<std::uint32_t>(tree.node_count() - 1);
+      i = tree.parse_node(node, text, i + 1);
+      if (current != kNone) {
+        tree.link_child(current, index);
+      } else if (open.size() > 1) {
+        tree.link_child(open[open.size() - 2], index);
       }
-      frame.current = &node;
-      i = end;
+      open.back() = index;
     } else if (c == '(') {
-      SGFNode* const current = frames.back().current;
-      if (current != nullptr) frames.push_back(Frame{current, nullptr});
+      if (open.back() != kNone) open.push_back(kNone);
       ++i;
     } else if (c == ')') {
-      frames.pop_back();
+      open.pop_back();
       ++i;
     } else {
       ++i;
     }
   }
-  return root;
+  return tree.node_count() > 0 ? &tree.node(0) : nullptr;
 }
 
 // Reads text that is not a game tree as one straight line of nodes: one pair of outer
@@ -91,18 +91,12 @@ SGFNode* read_fallback_line(SGFTree& tree, std::string_view text) {
   if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
     text = text.substr(1, text.size() - 2);
   }
-  SGFNode* root = nullptr;
-  SGFNode* last = nullptr;
   const auto add_piece = [&](std::string_view piece) {
     if (is_blank(piece)) return;
     SGFNode& node = tree.create_node();
     tree.parse_properties(node, piece);
-    if (last == nullptr) {
-      root = &node;
-    } else {
-      last->add_child(node);
-    }
-    last = &node;
+    const auto index = static_cast<std::uint32_t>(tree.node_count() - 1);
+    if (index > 0) tree.link_child(index - 1, index);
   };
   const std::size_t n = text.size();
   std::size_t piece_start = 0;
@@ -127,7 +121,7 @@ SGFNode* read_fallback_line(SGFTree& tree, std::string_view text) {
     ++i;
   }
   if (piece_start < n) add_piece(text.substr(piece_start));
-  return root;
+  return tree.node_count() > 0 ? &tree.node(0) : nullptr;
 }
 
 }  // namespace
@@ -152,8 +146,8 @@ SGFParser::AdoptedTree SGFParser::adopt_tree(std::string&& sgf_text) {
   const auto brackets = static_cast<std::size_t>(std::count(sgf_text.begin(), sgf_text.end(), '['));
   AdoptedTree read{std::make_shared<SGFTree>(std::move(sgf_text), brackets)};
   const std::string_view text = read.tree->source();
-  read.root = text.front() == '(' ? read_game_tree(*read.tree, text)
-                                  : read_fallback_line(*read.tree, text);
+  read.root =
+      text.front() == '(' ? read_game_tree(*read.tree, text) : read_fallback_line(*read.tree, text);
   return read;
 }
 

@@ -93,6 +93,16 @@ TEST_F(DgrConverterTest, HeaderErrors) {
     }
   }
   EXPECT_THROW(dgr_to_sgf_text(dir_ / "missing.dgr"), std::runtime_error);
+
+  // A huge file (sparse here) is refused before anything is read, even with a valid header.
+  const fs::path huge = write("huge.dgr", header(4000, 4000, 6));
+  fs::resize_file(huge, kMaxDgrFileBytes + 1);
+  try {
+    dgr_to_sgf_text(huge);
+    ADD_FAILURE() << "a file over the limit was read";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Файл DGR слишком большой");
+  }
 }
 
 TEST_F(DgrConverterTest, ArrayIsReadFromTheEndOfTheFile) {
