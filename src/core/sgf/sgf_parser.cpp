@@ -53,7 +53,13 @@ std::vector<SGFMove> SGFParser::get_variation_moves(std::string_view sgf_text,
   return std::move(summary.variations[static_cast<std::size_t>(variation_num) - 1].moves);
 }
 
-void SGFParser::walk_lines(const SGFNode& root, const SGFLineEvents& events) {
+namespace {
+
+// The walk of SGFParser::walk_lines with its events as plain callables, so parse() pays no
+// indirect call per node.
+template <typename Begin, typename Visit, typename End>
+void walk_lines_with(const SGFNode& root, const Begin& begin_line, const Visit& visit,
+                     const End& end_line) {
   SGFTree& tree = root.tree();
   // The lines that wait for a side line to end: their first node and their moves so far. Where
   // such a line goes on, and which side line comes next, follows from the side line that ends,
@@ -67,31 +73,31 @@ void SGFParser::walk_lines(const SGFNode& root, const SGFLineEvents& events) {
     const SGFNode* start = &first;  // the first node of the current line
     const SGFNode* node = &first;   // the node to visit next
     int moves = 0;
-    if (events.begin_line) events.begin_line();
+    begin_line();
     for (;;) {
       const SGFNodeText text = SGFNodeText::of(*node);
       if (text.color != 0) ++moves;
-      if (events.visit) events.visit(*node, text, moves);
+      visit(*node, text, moves);
       const SGFNode* next = nullptr;
       if (node->has_side_lines()) {
         waiting.push_back(Waiting{tree.index_of(*start), moves});
         next = start = node->first_child()->next_sibling();
         moves = 0;
-        if (events.begin_line) events.begin_line();
+        begin_line();
       } else {
         next = node->first_child();
       }
       // A line that ends hands over to the next side line of its branch point, or else to the
       // line it branched from, which goes on with the first child there.
       while (next == nullptr) {
-        if (events.end_line) events.end_line(*start, main_line && waiting.empty());
+        end_line(*start, main_line && waiting.empty());
         if (waiting.empty()) return;
         const SGFNode* const ended = start;
         const SGFNode* const branch = ended->parent();
         if (ended->next_sibling() != nullptr) {
           next = start = ended->next_sibling();
           moves = 0;
-          if (events.begin_line) events.begin_line();
+          begin_line();
         } else {
           start = &tree.node(waiting.back().start);
           moves = waiting.back().moves;
@@ -114,18 +120,33 @@ void SGFParser::walk_lines(const SGFNode& root, const SGFLineEvents& events) {
   }
 }
 
+}  // namespace
+
+void SGFParser::walk_lines(const SGFNode& root, const SGFLineEvents& events) {
+  walk_lines_with(
+      root,
+      [&] {
+        if (events.begin_line) events.begin_line();
+      },
+      [&](const SGFNode& node, const SGFNodeText& text, int moves) {
+        if (events.visit) events.visit(node, text, moves);
+      },
+      [&](const SGFNode& start, bool main_line) {
+        if (events.end_line) events.end_line(start, main_line);
+      });
+}
+
 void SGFParser::extract_lines(const SGFNode& root, SGFSummary& summary) const {
   std::vector<std::vector<SGFMove>> open_lines;
   std::vector<std::vector<SGFMove>> side_lines;
-  SGFLineEvents events;
   bool first_line = true;
-  events.begin_line = [&] {
+  const auto begin_line = [&] {
     open_lines.emplace_back();
     // The main line is usually most of the record.
     if (first_line) open_lines.back().reserve(root.tree().node_count());
     first_line = false;
   };
-  events.visit = [&](const SGFNode&, const SGFNodeText& text, int moves_in_line) {
+  const auto visit = [&](const SGFNode&, const SGFNodeText& text, int moves_in_line) {
     if (text.color != 0) {
       open_lines.back().emplace_back(std::string(1, text.color), std::string(text.point),
                                      moves_in_line);
@@ -136,7 +157,7 @@ void SGFParser::extract_lines(const SGFNode& root, SGFSummary& summary) const {
       summary.comments.push_back(SGFComment{moves_in_line, std::move(comment)});
     }
   };
-  events.end_line = [&](const SGFNode&, bool main_line) {
+  const auto end_line = [&](const SGFNode&, bool main_line) {
     std::vector<SGFMove> line = std::move(open_lines.back());
     open_lines.pop_back();
     if (main_line) {
@@ -145,7 +166,7 @@ void SGFParser::extract_lines(const SGFNode& root, SGFSummary& summary) const {
       side_lines.push_back(std::move(line));
     }
   };
-  walk_lines(root, events);
+  walk_lines_with(root, begin_line, visit, end_line);
 
   summary.variations.reserve(side_lines.size());
   for (std::size_t i = 0; i < side_lines.size(); ++i) {
