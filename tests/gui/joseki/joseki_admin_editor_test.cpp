@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 
 #include "joseki_fixture.h"
+#include "storage/lessons/lessons_database.h"
 
 namespace vemu::testing {
 namespace {
@@ -245,6 +246,40 @@ TEST_F(JosekiAdminEditorTest, CommentsAreWrittenAfterTheTypingPauseForTheirOwnMo
   scheduler_.advance(JosekiAdminEditor::kCommentDelayMs);
   EXPECT_EQ(tree().get_comment("admin_4", "EN")->get_text("full_comment"), "Typed");
   EXPECT_EQ(tree().get_comment("c_a", "EN")->get_text("full_comment"), "Approach from the side");
+}
+
+// The teacher's program has no selector window to switch to the lessons mode: a started lesson
+// shows its first variation on the teacher's own board, after the information box.
+TEST_F(JosekiAdminEditorTest, StartingALessonPlaysItsFirstVariationOnTheBoard) {
+  open_editor();
+  LessonsDatabase& lessons = *mode_->lessons_db();
+  LessonData data;
+  data.title = "Low pincer";
+  data.difficulty = "1-3 dan";
+  data.category = "3-4 Point";
+  data.creator = "Teacher";
+  LessonVariation first;
+  first.moves = {{"B", 4, 3}, {"W", 6, 3}};
+  LessonVariation second;
+  second.moves = {{"B", 3, 3}};
+  data.variations = {first, second};
+  lessons.create_lesson(data);
+  const std::vector<Row> listed = lessons.get_all_lessons();
+  ASSERT_EQ(listed.size(), 1u);
+
+  click_point(3, 3);  // a position the lesson replaces
+  mode_->_start_listed_lesson(listed.front());
+  EXPECT_EQ(prompts_.last().title, "Lesson Started");
+  EXPECT_NE(prompts_.last().text.find("▶ Click to play through 2 variation(s)"), std::string::npos);
+  EXPECT_FALSE(stone_at(3, 3));
+  EXPECT_TRUE(stone_at(4, 3));
+  EXPECT_TRUE(stone_at(6, 3));
+  EXPECT_TRUE(nav().board().get_stone(6, 3).is_white());
+  // The board follows the tree: the panel shows the pincer, and its continuation is lettered.
+  EXPECT_EQ(mode_->_admin_current_move(), 3);
+  scheduler_.advance(100);
+  EXPECT_EQ(text_of_field("admin_full_comment"), "Low pincer");
+  EXPECT_EQ(letters().size(), 1u);
 }
 
 }  // namespace
