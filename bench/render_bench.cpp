@@ -6,12 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-#include <cstdio>
-
 #include "core/board/go_board.h"
 #include "gui/board/board_renderer.h"
 #include "gui/toolkit/canvas.h"
+#include "quietly.h"
 
 namespace {
 
@@ -28,19 +26,6 @@ void fill_numbered(vemu::GoBoard& board) {
     if (board.get_stone(x, y).has_value()) continue;
     board.board.stone(x, y) = vemu::Stone::numbered(number++);
   }
-}
-
-// Runs `body` with standard output sent to /dev/null: the renderer prints one trace line per
-// draw, which would otherwise be timed and flood the report.
-template <class Body>
-void quietly(Body body) {
-  std::fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) return;
-  body();
-  std::fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
 }
 
 struct Scene {

@@ -10,14 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "gui/games/study_session.h"
 #include "gui/toolkit/manual_scheduler.h"
 #include "gui/toolkit/scripted_prompts.h"
+#include "quietly.h"
 #include "storage/games/games_database.h"
 #include "storage/games/study_database.h"
 
@@ -42,18 +41,6 @@ std::string long_game() {
     ++placed;
   }
   return sgf + ")";
-}
-
-// Runs `body` with standard output sent to /dev/null (the renderer's trace lines).
-template <class Body>
-void quietly(Body body) {
-  std::fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) return;
-  body();
-  std::fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
 }
 
 // Paints a canvas's whole viewport into an image, as an expose would.
