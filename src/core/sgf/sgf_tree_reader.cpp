@@ -37,14 +37,15 @@ bool is_blank(std::string_view text) {
 
 // Reads the first game tree of `text`, which starts with "(". Nested trees are kept on an
 // explicit stack, so any depth is read without recursion. An unclosed tree ends with the text.
-SGFNode* read_game_tree(SGFTree& tree, std::string_view text) {
+// `openings` is the number of "(" in the text, which bounds the nesting.
+SGFNode* read_game_tree(SGFTree& tree, std::string_view text, std::size_t openings) {
   // For each open tree, the last node read in it (kNone before its first node). A nested tree
   // hangs from the last node of the tree around it, which stays put while the nested one is
   // open, so that is all a level needs: 4 bytes.
   constexpr std::uint32_t kNone = UINT32_MAX;
   std::vector<std::uint32_t> open{kNone};
   // Reserved at once: growing by copies would hold the stack twice over at its deepest.
-  open.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '(')) + 1);
+  open.reserve(openings + 1);
   const std::size_t n = text.size();
   std::size_t i = 1;
   while (i < n && !open.empty()) {
@@ -142,12 +143,18 @@ SGFParser::AdoptedTree SGFParser::adopt_tree(std::string&& sgf_text) {
     sgf_text.resize(kept);
   }
   // Every value starts at a "[", so their count bounds the values and the properties; the
-  // storage is reserved once, and a long record never pays for copies while it grows.
-  const auto brackets = static_cast<std::size_t>(std::count(sgf_text.begin(), sgf_text.end(), '['));
+  // storage is reserved once, and a long record never pays for copies while it grows. The
+  // same pass counts the "(" that bound the nesting of the game tree.
+  std::size_t brackets = 0;
+  std::size_t openings = 0;
+  for (const char c : sgf_text) {
+    brackets += c == '[';
+    openings += c == '(';
+  }
   AdoptedTree read{std::make_shared<SGFTree>(std::move(sgf_text), brackets)};
   const std::string_view text = read.tree->source();
-  read.root =
-      text.front() == '(' ? read_game_tree(*read.tree, text) : read_fallback_line(*read.tree, text);
+  read.root = text.front() == '(' ? read_game_tree(*read.tree, text, openings)
+                                  : read_fallback_line(*read.tree, text);
   return read;
 }
 
