@@ -43,31 +43,6 @@ void JosekiLineBoard::assign(int point, std::uint8_t previous, std::uint8_t valu
   }
 }
 
-void JosekiLineBoard::remove_if_dead(int start) {
-  const Grid& board = images_[0];
-  const std::uint8_t color = board[start / kN][start % kN];
-  std::array<bool, kN * kN> seen{};
-  std::vector<int> group{start};
-  seen[start] = true;
-  constexpr int dx[4] = {0, 1, 0, -1};
-  constexpr int dy[4] = {1, 0, -1, 0};
-  for (std::size_t i = 0; i < group.size(); ++i) {
-    const int gx = group[i] / kN;
-    const int gy = group[i] % kN;
-    for (int d = 0; d < 4; ++d) {
-      const int nx = gx + dx[d];
-      const int ny = gy + dy[d];
-      if (nx < 0 || nx >= kN || ny < 0 || ny >= kN) continue;
-      if (board[nx][ny] == ZobristHasher::EMPTY) return;  // a liberty: the group lives
-      if (board[nx][ny] == color && !seen[nx * kN + ny]) {
-        seen[nx * kN + ny] = true;
-        group.push_back(nx * kN + ny);
-      }
-    }
-  }
-  for (const int point : group) set(point, ZobristHasher::EMPTY);
-}
-
 void JosekiLineBoard::play(int x, int y, int color) {
   if (color != ZobristHasher::BLACK && color != ZobristHasher::WHITE) {
     throw std::invalid_argument(fmt::format("Invalid stone color: {}", color));
@@ -80,15 +55,8 @@ void JosekiLineBoard::play(int x, int y, int color) {
   const int bx = x - 1;
   const int by = y - 1;
   set(bx * kN + by, static_cast<std::uint8_t>(color));
-  const int opponent = color == ZobristHasher::BLACK ? ZobristHasher::WHITE : ZobristHasher::BLACK;
-  constexpr int dx[4] = {0, 1, 0, -1};
-  constexpr int dy[4] = {1, 0, -1, 0};
-  for (int d = 0; d < 4; ++d) {
-    const int nx = bx + dx[d];
-    const int ny = by + dy[d];
-    if (nx >= 0 && nx < kN && ny >= 0 && ny < kN && images_[0][nx][ny] == opponent) {
-      remove_if_dead(nx * kN + ny);
-    }
+  for (const auto& [cx, cy] : ZobristHasher::captured_by(images_[0], bx, by)) {
+    set(cx * kN + cy, ZobristHasher::EMPTY);
   }
 }
 

@@ -52,7 +52,6 @@ class JosekiLineBoard {
   void set(int point, std::uint8_t value);
   // Writes the cell on the board and its images without recording it.
   void assign(int point, std::uint8_t previous, std::uint8_t value);
-  void remove_if_dead(int point);
 
   std::array<Grid, ZobristHasher::SYMMETRY_COUNT> images_{};
   std::array<std::uint64_t, ZobristHasher::SYMMETRY_COUNT> values_{};

@@ -16,30 +16,6 @@ using Grid = ZobristHasher::Grid;
 
 bool on_board(int x, int y) { return x >= 0 && x < kN && y >= 0 && y < kN; }
 
-// Removes the group at (x, y) when it has no liberty. Coordinates are 0-based.
-void remove_if_dead(Grid& board, int x, int y) {
-  const std::uint8_t color = board[x][y];
-  std::array<std::array<bool, kN>, kN> seen{};
-  std::vector<std::pair<int, int>> group{{x, y}};
-  seen[x][y] = true;
-  constexpr int dx[4] = {0, 1, 0, -1};
-  constexpr int dy[4] = {1, 0, -1, 0};
-  for (std::size_t i = 0; i < group.size(); ++i) {
-    const auto [gx, gy] = group[i];
-    for (int d = 0; d < 4; ++d) {
-      const int nx = gx + dx[d];
-      const int ny = gy + dy[d];
-      if (!on_board(nx, ny)) continue;
-      if (board[nx][ny] == ZobristHasher::EMPTY) return;  // a liberty: the group lives
-      if (board[nx][ny] == color && !seen[nx][ny]) {
-        seen[nx][ny] = true;
-        group.emplace_back(nx, ny);
-      }
-    }
-  }
-  for (const auto& [gx, gy] : group) board[gx][gy] = ZobristHasher::EMPTY;
-}
-
 }  // namespace
 
 ZobristHasher::ZobristHasher(std::uint32_t seed) {
@@ -174,16 +150,42 @@ ZobristHasher::Grid ZobristHasher::board_after(const std::vector<Move>& moves) {
       throw std::invalid_argument(fmt::format("Point off the board: ({}, {})", move.x, move.y));
     }
     board[x][y] = static_cast<std::uint8_t>(move.color);
-    const int opponent = move.color == BLACK ? WHITE : BLACK;
-    constexpr int dx[4] = {0, 1, 0, -1};
-    constexpr int dy[4] = {1, 0, -1, 0};
-    for (int d = 0; d < 4; ++d) {
-      const int nx = x + dx[d];
-      const int ny = y + dy[d];
-      if (on_board(nx, ny) && board[nx][ny] == opponent) remove_if_dead(board, nx, ny);
-    }
+    for (const auto& [cx, cy] : captured_by(board, x, y)) board[cx][cy] = EMPTY;
   }
   return board;
+}
+
+std::vector<std::pair<int, int>> ZobristHasher::captured_by(const Grid& board, int x, int y) {
+  const std::uint8_t opponent = board[x][y] == BLACK ? WHITE : BLACK;
+  constexpr int dx[4] = {0, 1, 0, -1};
+  constexpr int dy[4] = {1, 0, -1, 0};
+  std::array<std::array<bool, kN>, kN> seen{};
+  std::vector<std::pair<int, int>> captured;
+  std::vector<std::pair<int, int>> group;
+  for (int side = 0; side < 4; ++side) {
+    const int sx = x + dx[side];
+    const int sy = y + dy[side];
+    if (!on_board(sx, sy) || board[sx][sy] != opponent || seen[sx][sy]) continue;
+    // Opponent groups never touch each other, so each is judged on the board as it stands.
+    group.assign(1, {sx, sy});
+    seen[sx][sy] = true;
+    bool alive = false;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      const auto [gx, gy] = group[i];
+      for (int d = 0; d < 4; ++d) {
+        const int nx = gx + dx[d];
+        const int ny = gy + dy[d];
+        if (!on_board(nx, ny)) continue;
+        if (board[nx][ny] == EMPTY) alive = true;
+        if (board[nx][ny] == opponent && !seen[nx][ny]) {
+          seen[nx][ny] = true;
+          group.emplace_back(nx, ny);
+        }
+      }
+    }
+    if (!alive) captured.insert(captured.end(), group.begin(), group.end());
+  }
+  return captured;
 }
 
 std::string ZobristHasher::compute_hash_from_moves(const std::vector<Move>& moves,

@@ -68,6 +68,10 @@ class ZobristHasher {
   // them (captures, tenuki); throws like it.
   static Grid board_after(const std::vector<Move>& moves);
 
+  // The stones a stone just set on the 0-based point (x, y) of `board` captures: the points of
+  // the opponent groups beside it left without liberty, each once.
+  static std::vector<std::pair<int, int>> captured_by(const Grid& board, int x, int y);
+
   // The 16-digit lower-case hexadecimal form of a hash value.
   static std::string hash_text(std::uint64_t value);
 
