@@ -50,6 +50,17 @@ bool collection_ready() {
 }
 
 // Test doubles so that nothing blocks; the benchmarks never show a box.
+// Marks the benchmark skipped when the shared collection is missing.
+bool skipped_without_collection(benchmark::State& state) {
+  if (collection_ready()) return false;
+  state.SkipWithError("shared data not present");
+  return true;
+}
+
+void show_all_games(vemu::StudyGamesMainWindow& window) {
+  window.findChild<QCheckBox*>("all_games_check")->setChecked(true);
+}
+
 struct Quiet {
   vemu::ScriptedPrompts prompts;
   vemu::ScopedPrompts prompts_installed{prompts};
@@ -58,10 +69,7 @@ struct Quiet {
 };
 
 void BM_OpenWindowRecentGames(benchmark::State& state) {
-  if (!collection_ready()) {
-    state.SkipWithError("shared data not present");
-    return;
-  }
+  if (skipped_without_collection(state)) return;
   Quiet quiet;
   for (auto _ : state) {
     auto window = std::make_unique<vemu::StudyGamesMainWindow>();
@@ -75,10 +83,7 @@ void BM_OpenWindowRecentGames(benchmark::State& state) {
 BENCHMARK(BM_OpenWindowRecentGames)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_TurnAllGamesOn(benchmark::State& state) {
-  if (!collection_ready()) {
-    state.SkipWithError("shared data not present");
-    return;
-  }
+  if (skipped_without_collection(state)) return;
   Quiet quiet;
   vemu::StudyGamesMainWindow window;
   auto* all = window.findChild<QCheckBox*>("all_games_check");
@@ -95,13 +100,10 @@ BENCHMARK(BM_TurnAllGamesOn)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One keystroke each: the filter grows from "l" to "lee" and shrinks back, over all games.
 void BM_FilterKeystrokeAllGames(benchmark::State& state) {
-  if (!collection_ready()) {
-    state.SkipWithError("shared data not present");
-    return;
-  }
+  if (skipped_without_collection(state)) return;
   Quiet quiet;
   vemu::StudyGamesMainWindow window;
-  window.findChild<QCheckBox*>("all_games_check")->setChecked(true);
+  show_all_games(window);
   auto* entry = window.findChild<QLineEdit*>("filter_entry");
   const QString texts[] = {"l", "le", "lee", "le", "l", ""};
   std::size_t i = 0;
@@ -115,13 +117,10 @@ BENCHMARK(BM_FilterKeystrokeAllGames)->Unit(benchmark::kMillisecond);
 
 // A change of the sort key over all games: id, black, white, date, round and round.
 void BM_SortChangeAllGames(benchmark::State& state) {
-  if (!collection_ready()) {
-    state.SkipWithError("shared data not present");
-    return;
-  }
+  if (skipped_without_collection(state)) return;
   Quiet quiet;
   vemu::StudyGamesMainWindow window;
-  window.findChild<QCheckBox*>("all_games_check")->setChecked(true);
+  show_all_games(window);
   auto* sort = window.findChild<QComboBox*>("sort_combo");
   int key = 0;
   for (auto _ : state) {
@@ -134,13 +133,10 @@ BENCHMARK(BM_SortChangeAllGames)->Unit(benchmark::kMillisecond);
 
 // The first sort by a name after the list was loaded: nothing cached yet.
 void BM_FirstSortByNameAllGames(benchmark::State& state) {
-  if (!collection_ready()) {
-    state.SkipWithError("shared data not present");
-    return;
-  }
+  if (skipped_without_collection(state)) return;
   Quiet quiet;
   vemu::StudyGamesMainWindow window;
-  window.findChild<QCheckBox*>("all_games_check")->setChecked(true);
+  show_all_games(window);
   auto* sort = window.findChild<QComboBox*>("sort_combo");
   for (auto _ : state) {
     state.PauseTiming();
