@@ -19,3 +19,21 @@ if(VEMU_FUZZ)
                                                 -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(vemu_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Start-up of every program: only the shared libraries a program calls are recorded (the
+# loader maps and relocates each one at every start), and the relative relocations are packed
+# where the linker can (glibc 2.36 and binutils 2.38 on).
+target_link_options(vemu_options INTERFACE -Wl,--as-needed)
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" VEMU_HAS_PACKED_RELOCS)
+if(VEMU_HAS_PACKED_RELOCS)
+  target_link_options(vemu_options INTERFACE -Wl,-z,pack-relative-relocs)
+endif()
+
+# vemu_static_runtime: for programs that load no Qt (Qt brings the shared C++ runtime, and two
+# copies of it in one process must not meet). Linking libstdc++ and libgcc statically spares
+# the loader their symbol lookups at every start; the command-line tool links it.
+add_library(vemu_static_runtime INTERFACE)
+if(NOT VEMU_SANITIZE AND NOT VEMU_FUZZ)
+  target_link_options(vemu_static_runtime INTERFACE -static-libstdc++ -static-libgcc)
+endif()
