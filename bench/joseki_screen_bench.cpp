@@ -17,6 +17,7 @@
 #include "gui/joseki/joseki_mode.h"
 #include "gui/joseki/joseki_navigator.h"
 #include "gui/toolkit/canvas.h"
+#include "quietly.h"
 #include "storage/joseki/vemu_joseki_tree.h"
 
 namespace {
@@ -89,31 +90,36 @@ struct Screen {
 };
 
 void BM_ClickToNextPositionDrawn(benchmark::State& state) {
-  Screen screen(tree_file());
-  vemu::JosekiMode& mode = *screen.mode;
-  // Stand three moves deep, where every position has six continuations.
-  for (int i = 0; i < 3; ++i) mode._next_move();
-  vemu::Canvas* canvas = mode.view().canvas();
-  for (auto _ : state) {
-    const vemu::JosekiMove next = mode.navigator().available_next_moves().front();
-    const auto pixel = mode.view().canvas_point({next.x, next.y});
-    mode._on_board_click(static_cast<int>(pixel->x()), static_cast<int>(pixel->y()));
-    canvas->viewport()->repaint();
-    state.PauseTiming();
-    if (mode.navigator().current_moves().size() != 4) state.SkipWithError("click missed");
-    mode._prev_move();
-    state.ResumeTiming();
-  }
+  // The renderer prints a trace line per drawing; it goes to /dev/null, not into the timings.
+  quietly([&] {
+    Screen screen(tree_file());
+    vemu::JosekiMode& mode = *screen.mode;
+    // Stand three moves deep, where every position has six continuations.
+    for (int i = 0; i < 3; ++i) mode._next_move();
+    vemu::Canvas* canvas = mode.view().canvas();
+    for (auto _ : state) {
+      const vemu::JosekiMove next = mode.navigator().available_next_moves().front();
+      const auto pixel = mode.view().canvas_point({next.x, next.y});
+      mode._on_board_click(static_cast<int>(pixel->x()), static_cast<int>(pixel->y()));
+      canvas->viewport()->repaint();
+      state.PauseTiming();
+      if (mode.navigator().current_moves().size() != 4) state.SkipWithError("click missed");
+      mode._prev_move();
+      state.ResumeTiming();
+    }
+  });
 }
 BENCHMARK(BM_ClickToNextPositionDrawn)->Unit(benchmark::kMillisecond);
 
 void BM_EnterScreen(benchmark::State& state) {
   const auto file = tree_file();
-  for (auto _ : state) {
-    Screen screen(file);
-    screen.mode->view().canvas()->viewport()->repaint();
-    benchmark::DoNotOptimize(screen.mode);
-  }
+  quietly([&] {
+    for (auto _ : state) {
+      Screen screen(file);
+      screen.mode->view().canvas()->viewport()->repaint();
+      benchmark::DoNotOptimize(screen.mode);
+    }
+  });
 }
 BENCHMARK(BM_EnterScreen)->Unit(benchmark::kMillisecond);
 
