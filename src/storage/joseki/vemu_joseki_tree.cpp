@@ -43,41 +43,52 @@ void bind_optional(SQLite::Statement& statement, int index,
 
 }  // namespace
 
-VemuJosekiTree::Savepoint::Savepoint(SQLite::Database& db) : db_(db) {
-  db_.exec("SAVEPOINT joseki_write");
+// The statements of savepoints and batches are prepared once, like every other statement of the
+// store: a bulk import runs thousands of them.
+VemuJosekiTree::Savepoint::Savepoint(VemuJosekiTree& tree) : tree_(tree) {
+  if (tree_.batches_ > 0) {
+    done_ = true;
+    return;
+  }
+  tree_.prepared("SAVEPOINT joseki_write")->exec();
 }
 
 VemuJosekiTree::Savepoint::~Savepoint() {
-  if (done_) return;
+  if (done_ || !tree_.is_open()) return;
   try {
-    db_.exec("ROLLBACK TO joseki_write");
-    db_.exec("RELEASE joseki_write");
+    tree_.prepared("ROLLBACK TO joseki_write")->exec();
+    tree_.prepared("RELEASE joseki_write")->exec();
   } catch (const std::exception& e) {
     logger().error("Rollback failed: {}", e.what());
   }
 }
 
 void VemuJosekiTree::Savepoint::commit() {
-  db_.exec("RELEASE joseki_write");
+  if (done_) return;
+  tree_.prepared("RELEASE joseki_write")->exec();
   done_ = true;
 }
 
 VemuJosekiTree::Batch::Batch(VemuJosekiTree& tree) : tree_(tree) {
-  tree_.db().exec("SAVEPOINT joseki_batch");
+  tree_.prepared("SAVEPOINT joseki_batch")->exec();
+  ++tree_.batches_;
 }
 
 VemuJosekiTree::Batch::~Batch() {
-  if (done_ || !tree_.is_open()) return;
+  if (done_) return;
+  --tree_.batches_;
+  if (!tree_.is_open()) return;
   try {
-    tree_.db().exec("ROLLBACK TO joseki_batch");
-    tree_.db().exec("RELEASE joseki_batch");
+    tree_.prepared("ROLLBACK TO joseki_batch")->exec();
+    tree_.prepared("RELEASE joseki_batch")->exec();
   } catch (const std::exception& e) {
     logger().error("Rollback failed: {}", e.what());
   }
 }
 
 void VemuJosekiTree::Batch::commit() {
-  tree_.db().exec("RELEASE joseki_batch");
+  tree_.prepared("RELEASE joseki_batch")->exec();
+  --tree_.batches_;
   done_ = true;
 }
 
@@ -86,6 +97,8 @@ VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, con
   // The default tree starts as the shipped one when it does not exist yet.
   std::error_code missing;
   if (!db_path && !std::filesystem::exists(db_path_, missing)) DefaultJosekiTree::build(db_path_);
+  std::error_code unknown;
+  const bool fresh = std::filesystem::file_size(db_path_, unknown) == 0 || unknown;
   try {
     db_ = std::make_unique<SQLite::Database>(db_path_.string(),
                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -97,19 +110,27 @@ VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, con
   // Every move viewed writes its view count. With the write-ahead log and normal syncing such a
   // write costs no disk flush, which keeps a click on the joseki board within one frame; a crash
   // can lose only the last few counts, never damage the file.
+  //
+  // A new, empty file gets its header, its log and its tables without waiting for the disk: a
+  // process killed meanwhile still leaves a journal or log that undoes the unfinished step, and
+  // only a power failure in that first moment could leave a damaged file, which held nothing.
+  // That spares a bulk import into a new tree most of its disk flushes.
   try {
+    if (fresh) db_->exec("PRAGMA synchronous=OFF");
     db_->exec("PRAGMA journal_mode=WAL");
-    db_->exec("PRAGMA synchronous=NORMAL");
+    if (!fresh) db_->exec("PRAGMA synchronous=NORMAL");
   } catch (const std::exception& e) {
     logger().warn("Keeping the default journal of {}: {}", db_path_.string(), e.what());
   }
   ensure_schema();
+  if (fresh) db_->exec("PRAGMA synchronous=NORMAL");
   logger().info("VemuJoseki Tree initialized: {}", db_path_.string());
 }
 
 VemuJosekiTree::~VemuJosekiTree() { close(); }
 
 void VemuJosekiTree::close() {
+  literal_statements_.clear();
   statements_.clear();
   db_.reset();
 }
@@ -123,9 +144,13 @@ VemuJosekiTree::CachedStatement::CachedStatement(SQLite::Statement& statement)
 VemuJosekiTree::CachedStatement::~CachedStatement() { statement_.tryReset(); }
 
 VemuJosekiTree::CachedStatement VemuJosekiTree::prepared(const std::string& sql) {
+  return CachedStatement(statement_for(sql));
+}
+
+SQLite::Statement& VemuJosekiTree::statement_for(const std::string& sql) {
   auto& slot = statements_[sql];
   if (!slot) slot = std::make_unique<SQLite::Statement>(db(), sql);
-  return CachedStatement(*slot);
+  return *slot;
 }
 
 SQLite::Database& VemuJosekiTree::db() {
@@ -181,7 +206,7 @@ std::vector<Row> VemuJosekiTree::get_children(std::optional<MoveId> parent_id) {
     while (query->executeStep()) children.push_back(read_row(*query));
     return children;
   }
-  Savepoint read(db());
+  Savepoint read(*this);
   const auto parent = get_move(*parent_id);
   if (!parent) return children;
   std::set<MoveId> seen;
@@ -206,7 +231,7 @@ std::vector<Row> VemuJosekiTree::get_path_to_root(MoveId move_id) {
   std::vector<Row> path;
   std::set<MoveId> seen;
   std::optional<MoveId> current = move_id;
-  Savepoint read(db());
+  Savepoint read(*this);
   while (current && seen.insert(*current).second) {
     auto row = get_move(*current);
     if (!row) break;
@@ -222,7 +247,7 @@ std::vector<VemuJosekiTree::Link> VemuJosekiTree::path_links(MoveId move_id) {
   std::set<MoveId> seen;
   std::optional<MoveId> current = move_id;
   // One read transaction for the whole walk instead of one lock per row.
-  Savepoint read(db());
+  Savepoint read(*this);
   auto query = prepared("SELECT x, y, parent_id FROM joseki_moves WHERE move_id = ?");
   while (current && seen.insert(*current).second) {
     query->reset();
@@ -248,7 +273,7 @@ std::vector<VemuJosekiTree::Link> VemuJosekiTree::chain_links(MoveId parent_id) 
     next = first->getColumn(0).getInt64();
   }
   std::set<MoveId> seen;
-  Savepoint read(db());
+  Savepoint read(*this);
   auto query = prepared("SELECT x, y, next_sibling_id FROM joseki_moves WHERE move_id = ?");
   while (next && seen.insert(*next).second) {
     query->reset();
@@ -372,7 +397,7 @@ VemuJosekiTree::MoveId VemuJosekiTree::add_child_hashed(
     std::optional<MoveId> parent_id, int x, int y, const std::string& move_quality,
     const std::string& position_eval, const std::optional<std::string>& comment_key, bool at_start,
     const std::string& hash) {
-  Savepoint scope(db());
+  Savepoint scope(*this);
   const MoveId new_id = insert_row(x, y, parent_id, move_quality, position_eval, comment_key, hash);
   if (parent_id) {
     const auto parent = get_move(*parent_id);
@@ -395,9 +420,9 @@ VemuJosekiTree::MoveId VemuJosekiTree::add_child_hashed(
       // The chain ends at its last reachable row; a first-child link to a missing row is
       // replaced so that the new move stays reachable.
       const auto chain = chain_links(*parent_id);
-      auto link =
-          prepared(chain.empty() ? "UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?"
-                                 : "UPDATE joseki_moves SET next_sibling_id = ? WHERE move_id = ?");
+      auto link = chain.empty()
+                      ? prepared("UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?")
+                      : prepared("UPDATE joseki_moves SET next_sibling_id = ? WHERE move_id = ?");
       link->bind(1, new_id);
       link->bind(2, chain.empty() ? *parent_id : chain.back().id);
       link->exec();
@@ -480,7 +505,7 @@ void VemuJosekiTree::update_move_coordinates(MoveId move_id, int new_x, int new_
     }
   }
 
-  Savepoint scope(db());
+  Savepoint scope(*this);
   auto move_point = prepared("UPDATE joseki_moves SET x = ?, y = ? WHERE move_id = ?");
   move_point->bind(1, new_x);
   move_point->bind(2, new_y);
@@ -583,7 +608,7 @@ std::vector<VemuJosekiTree::MoveId> VemuJosekiTree::subtree_ids(MoveId move_id) 
 void VemuJosekiTree::delete_move(MoveId move_id) {
   const auto move = get_move(move_id);
   if (!move) return;
-  Savepoint scope(db());
+  Savepoint scope(*this);
   const auto next = id_of(*move, "next_sibling_id");
   if (const auto parent_id = id_of(*move, "parent_id")) {
     const auto parent = get_move(*parent_id);

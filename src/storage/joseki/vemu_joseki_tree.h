@@ -186,7 +186,9 @@ class VemuJosekiTree {
 
   // Groups many writing operations into one transaction for bulk work such as importing a
   // dictionary: inside the scope the operations commit only with commit(), and leaving the
-  // scope without it rolls all of them back. The store must outlive the scope.
+  // scope without it rolls all of them back. The store must outlive the scope. Inside it the
+  // operations take no savepoint of their own, so one that fails may leave part of its change:
+  // after an error the scope is left without commit().
   class Batch {
    public:
     explicit Batch(VemuJosekiTree& tree);
@@ -205,17 +207,18 @@ class VemuJosekiTree {
 
  private:
   // A savepoint over several statements: released (committed when outermost) by commit(),
-  // rolled back when left without commit.
+  // rolled back when left without commit. Inside a Batch it does nothing: the batch is the
+  // transaction, and a failure abandons all of it.
   class Savepoint {
    public:
-    explicit Savepoint(SQLite::Database& db);
+    explicit Savepoint(VemuJosekiTree& tree);
     ~Savepoint();
     Savepoint(const Savepoint&) = delete;
     Savepoint& operator=(const Savepoint&) = delete;
     void commit();
 
    private:
-    SQLite::Database& db_;
+    VemuJosekiTree& tree_;
     bool done_ = false;
   };
 
@@ -237,6 +240,16 @@ class VemuJosekiTree {
 
   SQLite::Database& db();
   CachedStatement prepared(const std::string& sql);
+  // The same for SQL text written in the code: a string literal lives as long as the program,
+  // so its address finds the statement without copying and hashing the text on every use.
+  template <std::size_t N>
+  CachedStatement prepared(const char (&sql)[N]) {
+    SQLite::Statement*& slot = literal_statements_[sql];
+    if (slot == nullptr) slot = &statement_for(std::string(sql, N - 1));
+    return CachedStatement(*slot);
+  }
+  // The store's statement for the SQL text, prepared on first use.
+  SQLite::Statement& statement_for(const std::string& sql);
   void ensure_schema();
   // insert_move and add_child with the position hash already computed.
   MoveId insert_row(int x, int y, std::optional<MoveId> parent_id, const std::string& move_quality,
@@ -272,6 +285,10 @@ class VemuJosekiTree {
   std::filesystem::path db_path_;
   std::unique_ptr<SQLite::Database> db_;
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
+  // Statements of statements_ by the address of their literal text.
+  std::unordered_map<const char*, SQLite::Statement*> literal_statements_;
+  // Open Batch scopes.
+  int batches_ = 0;
   const Clock& clock_;
 };
 

@@ -22,7 +22,7 @@ void VemuJosekiTree::add_comment(const std::string& comment_key, const std::stri
                                  const std::string& short_comment,
                                  const std::string& full_comment) {
   // Update first so that columns a database may add beside these are kept.
-  Savepoint scope(db());
+  Savepoint scope(*this);
   auto update = prepared(
       "UPDATE joseki_comments SET short_comment = ?, full_comment = ? "
       "WHERE comment_key = ? AND language = ?");
@@ -75,7 +75,7 @@ std::optional<Row> VemuJosekiTree::get_move_with_comment(MoveId move_id,
 
 void VemuJosekiTree::add_source(MoveId move_id, const std::string& language,
                                 const std::string& source_text) {
-  Savepoint scope(db());
+  Savepoint scope(*this);
   auto update = prepared(
       "UPDATE joseki_sources SET source_text = ? WHERE move_id = ? AND "
       "language = ?");
@@ -123,7 +123,7 @@ std::vector<std::string> VemuJosekiTree::get_all_sources(const std::string& lang
 
 void VemuJosekiTree::increment_view_count(MoveId move_id) {
   const std::string now = iso_local_space(clock_.now());
-  Savepoint scope(db());
+  Savepoint scope(*this);
   auto update = prepared(
       "UPDATE joseki_statistics SET view_count = COALESCE(view_count, 0) + 1, "
       "last_viewed = ? WHERE move_id = ?");
@@ -254,12 +254,12 @@ VemuJosekiTree::MoveId VemuJosekiTree::append_child_hashed(MoveId parent_id, int
                                                            const std::string& position_eval,
                                                            const std::string& hash,
                                                            const ChainEnd& chain_end) {
-  Savepoint scope(db());
+  Savepoint scope(*this);
   const MoveId new_id =
       insert_row(x, y, parent_id, move_quality, position_eval, std::nullopt, hash);
-  auto link = prepared(chain_end.last_child
-                           ? "UPDATE joseki_moves SET next_sibling_id = ? WHERE move_id = ?"
-                           : "UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?");
+  auto link = chain_end.last_child
+                  ? prepared("UPDATE joseki_moves SET next_sibling_id = ? WHERE move_id = ?")
+                  : prepared("UPDATE joseki_moves SET first_child_id = ? WHERE move_id = ?");
   link->bind(1, new_id);
   link->bind(2, chain_end.last_child.value_or(parent_id));
   link->exec();
