@@ -171,12 +171,12 @@ int run_games(const GamesOptions& options) {
   vemu::GamesDatabase db(
       existing_database(options.db.empty() ? std::nullopt : std::optional(options.db)));
   Json rows = Json::array();
-  for (const auto& row : db.search_games(options.search)) {
+  vemu::GameSearch search = options.search;
+  // The texts are read only when they are printed.
+  search.with_sgf = options.with_sgf;
+  for (const auto& row : db.search_games(search)) {
     Json object = Json::object();
-    for (const auto& [column, value] : row) {
-      if (column == "SGF" && !options.with_sgf) continue;
-      object[column] = to_json(value);
-    }
+    for (const auto& [column, value] : row) object[column] = to_json(value);
     rows.push_back(std::move(object));
   }
   print_json(rows);

@@ -364,6 +364,26 @@ bool GamesDatabase::delete_game(std::int64_t game_id) {
   return remove.exec() > 0;
 }
 
+std::string GamesDatabase::columns_without_sgf() {
+  // The table's own columns in their order, so a collection with columns of its own keeps them
+  // in the rows just as "g.*" would; the names are quoted as identifiers.
+  SQLite::Statement info(connection(), "PRAGMA table_info(Games)");
+  std::string columns;
+  while (info.executeStep()) {
+    const std::string name = info.getColumn(1).getString();
+    if (name == "SGF") continue;
+    std::string quoted = "\"";
+    for (const char c : name) {
+      quoted += c;
+      if (c == '"') quoted += '"';
+    }
+    quoted += '"';
+    if (!columns.empty()) columns += ", ";
+    columns += "g." + quoted + " AS " + quoted;
+  }
+  return columns.empty() ? std::string("g.*") : columns;
+}
+
 std::vector<Row> GamesDatabase::search_games(const GameSearch& search) {
   std::vector<std::string> conditions;
   std::vector<std::string> values;
@@ -406,24 +426,54 @@ std::vector<Row> GamesDatabase::search_games(const GameSearch& search) {
   if (column != "Game_ID") {
     order_by += fmt::format(", g.Game_ID {}", order);
   }
+  const std::string columns = search.with_sgf ? std::string("g.*") : columns_without_sgf();
   std::string sql;
+  // The Game_IDs of the matching games, as a JSON array the second query reads with json_each.
+  std::string matched;
   if (conditions.empty()) {
-    sql = "SELECT g.* FROM Games AS g" + order_by + " LIMIT ? OFFSET ?";
+    sql = "SELECT " + columns + " FROM Games AS g" + order_by + " LIMIT ? OFFSET ?";
   } else {
     std::string where;
     for (const auto& condition : conditions) {
       where += (where.empty() ? " WHERE " : " AND ") + condition;
     }
     // The filter runs first on its own, so a player filter scans the small players index rather
-    // than every stored SGF text, and only the matching rows are read and sorted.
-    sql = "WITH matched AS MATERIALIZED (SELECT Game_ID FROM Games" + where +
-          ") SELECT g.* FROM matched CROSS JOIN Games AS g ON g.Game_ID = matched.Game_ID" +
-          order_by + " LIMIT ? OFFSET ?";
+    // than every stored SGF text.
+    SQLite::Statement filter(connection(), "SELECT Game_ID FROM Games" + where);
+    int index = 1;
+    for (const auto& value : values) {
+      filter.bind(index++, value);
+    }
+    std::size_t count = 0;
+    matched = "[";
+    while (filter.executeStep()) {
+      if (count++ > 0) matched += ',';
+      matched += std::to_string(filter.getColumn(0).getInt64());
+    }
+    matched += ']';
+    // Sorting the matches reads each one whole (the sort columns lie after the SGF text), which
+    // for thousands of matches costs more than walking an index in the sort order and stopping
+    // once the page is full; with few matches the walk would cost more. The walk needs an index
+    // in the order of the sort: Date_Added, Game_Date and Event have one, Game_ID is the table's.
+    constexpr std::size_t kWalkFrom = 1000;
+    const bool indexed =
+        column == "Date_Added" || column == "Game_Date" || column == "Event" || column == "Game_ID";
+    const auto wanted = static_cast<std::size_t>(search.limit) +
+                        static_cast<std::size_t>(std::max(search.offset, 0));
+    if (indexed && search.limit >= 0 && count >= kWalkFrom && count > 2 * wanted) {
+      sql = "SELECT " + columns +
+            " FROM Games AS g WHERE +g.Game_ID IN (SELECT value FROM json_each(?))" + order_by +
+            " LIMIT ? OFFSET ?";
+    } else {
+      sql = "SELECT " + columns +
+            " FROM json_each(?) AS matched CROSS JOIN Games AS g ON g.Game_ID = matched.value" +
+            order_by + " LIMIT ? OFFSET ?";
+    }
   }
   SQLite::Statement query(connection(), sql);
   int index = 1;
-  for (const auto& value : values) {
-    query.bind(index++, value);
+  if (!conditions.empty()) {
+    query.bind(index++, matched);
   }
   query.bind(index++, search.limit);
   query.bind(index, search.offset);

@@ -56,6 +56,9 @@ struct GameSearch {
   std::string sort_order = "DESC";
   int limit = 100;
   int offset = 0;
+  // Without it the rows leave out the SGF column, which is by far the largest, and every other
+  // column of Games is still there.
+  bool with_sgf = true;
 };
 
 // The figures of GamesDatabase::get_statistics.
@@ -220,6 +223,8 @@ class GamesDatabase {
   class StatementCache;
 
   void open_and_migrate();
+  // The select list of every Games column but SGF, in table order, for search_games.
+  std::string columns_without_sgf();
   std::int64_t insert_row(const Row& row);
   std::optional<std::int64_t> find_duplicate_id(const std::string& digest);
   // The row a game text gives before extra fields: metadata, Game_Record, Hash, Num_plays.

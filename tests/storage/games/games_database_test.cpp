@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -194,6 +196,125 @@ TEST_F(GamesSearchTest, SortOrderLimitAndOffset) {
   search.offset = 1;
   EXPECT_EQ(result_ids(search), (std::vector<std::int64_t>{ids[2], ids[1]}));
   EXPECT_EQ(db->get_game_count(), 4);
+}
+
+TEST_F(GamesSearchTest, WithoutSgfTheRowsKeepEveryOtherColumnInTableOrder) {
+  // A column a collection added on its own stays in the rows, and a name that needs quoting
+  // still reads.
+  {
+    SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
+    raw.exec("ALTER TABLE Games ADD COLUMN \"My \"\"Mark\"\"\" TEXT DEFAULT 'x'");
+  }
+  db = std::make_unique<GamesDatabase>(file);
+  GameSearch full;
+  full.any_player = "lee";
+  GameSearch lean = full;
+  lean.with_sgf = false;
+  const auto with = db->search_games(full);
+  const auto without = db->search_games(lean);
+  ASSERT_EQ(with.size(), 2U);
+  ASSERT_EQ(without.size(), with.size());
+  for (std::size_t i = 0; i < with.size(); ++i) {
+    std::vector<std::pair<std::string, Value>> expected;
+    for (const auto& [column, value] : with[i]) {
+      if (column != "SGF") expected.emplace_back(column, value);
+    }
+    const std::vector<std::pair<std::string, Value>> got(without[i].begin(), without[i].end());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got.back().first, "My \"Mark\"");
+  }
+  GameSearch all;
+  all.with_sgf = false;
+  EXPECT_EQ(db->search_games(all).size(), 4U);
+  EXPECT_FALSE(db->search_games(all).front().get_text("SGF"));
+}
+
+// Many matches are read by walking the sort column's index, few by sorting the matches; both must
+// give the rows and the order of the plain query, ties of the sort key and NULLs included.
+TEST_F(GamesDatabaseTest, SearchesWithManyOrFewMatchesGiveThePlainQuerysRows) {
+  GamesDatabase db(file);
+  {
+    SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(raw);
+    SQLite::Statement insert(
+        raw,
+        "INSERT INTO Games (SGF, Black_Player, White_Player, Game_Date, Event, "
+        "Date_Added) VALUES ('(;)', ?, ?, ?, ?, ?)");
+    for (int i = 0; i < 3000; ++i) {
+      insert.reset();
+      insert.bind(1, i % 3 == 0 ? "Lee Sedol" : "Cho Chikun");
+      insert.bind(2, i % 5 == 0 ? "Rare One" : "Park Junghwan");
+      insert.bind(3, fmt::format("20{:02}-0{}-1{}", i % 23, 1 + i % 9, i % 10));
+      if (i % 4 == 0) {
+        insert.bind(4);
+      } else {
+        insert.bind(4, fmt::format("Cup {}", i % 11));
+      }
+      insert.bind(5, fmt::format("2024-01-0{} 10:00:00", 1 + i % 6));
+      insert.exec();
+    }
+    transaction.commit();
+  }
+  SQLite::Database raw(file.string(), SQLite::OPEN_READONLY);
+  struct Case {
+    const char* filter;  // the same filter as plain SQL
+    GameSearch search;
+  };
+  std::vector<Case> cases;
+  const auto add = [&](const char* filter, auto set) {
+    GameSearch search;
+    set(search);
+    cases.push_back({filter, search});
+  };
+  add("(Black_Player LIKE '%lee%' OR White_Player LIKE '%lee%')",
+      [](GameSearch& s) { s.any_player = "lee"; });
+  add("(Black_Player LIKE '%lee%' OR White_Player LIKE '%lee%')", [](GameSearch& s) {
+    s.any_player = "lee";
+    s.offset = 250;
+    s.sort_order = "ASC";
+  });
+  add("White_Player LIKE '%rare%'", [](GameSearch& s) {
+    s.white_player = "rare";
+    s.sort_by = "Game_Date";
+    s.limit = 40;
+  });
+  add("Game_Date >= '2005' AND Game_Date <= '2015'", [](GameSearch& s) {
+    s.date_from = "2005";
+    s.date_to = "2015";
+    s.sort_by = "Event";
+    s.sort_order = "ASC";
+  });
+  add("Game_Date >= '2005'", [](GameSearch& s) {
+    s.date_from = "2005";
+    s.sort_by = "Game_ID";
+    s.limit = 7;
+    s.offset = 3;
+  });
+  add("Black_Player LIKE '%cho%'", [](GameSearch& s) {
+    s.black_player = "cho";
+    s.sort_by = "Black_Player";
+  });
+  add("Black_Player LIKE '%cho%'", [](GameSearch& s) {
+    s.black_player = "cho";
+    s.limit = -1;
+  });
+  add("Game_Date >= '2022'", [](GameSearch& s) { s.date_from = "2022"; });  // few matches
+  for (const Case& c : cases) {
+    const std::string order = c.search.sort_order == "ASC" ? "ASC" : "DESC";
+    std::string sql = fmt::format("SELECT Game_ID FROM Games WHERE {} ORDER BY {} {}", c.filter,
+                                  c.search.sort_by, order);
+    if (c.search.sort_by != "Game_ID") sql += ", Game_ID " + order;
+    sql += fmt::format(" LIMIT {} OFFSET {}", c.search.limit, c.search.offset);
+    std::vector<std::int64_t> expected;
+    SQLite::Statement plain(raw, sql);
+    while (plain.executeStep()) expected.push_back(plain.getColumn(0).getInt64());
+    std::vector<std::int64_t> found;
+    GameSearch lean = c.search;
+    lean.with_sgf = false;
+    for (const auto& row : db.search_games(lean)) found.push_back(*row.get_int("Game_ID"));
+    EXPECT_FALSE(expected.empty()) << sql;
+    EXPECT_EQ(found, expected) << sql;
+  }
 }
 
 TEST_F(GamesDatabaseTest, AllGamesGivesTheSevenHundredMostRecentlyAdded) {
