@@ -52,10 +52,10 @@ Function resolve(void* library, const char* name) {
 }  // namespace
 
 // Defines `name` with the header's parameters `params`, forwarding `args`.
-#define VEMU_LAZY(library, result, name, params, args)                                      \
-  extern "C" result name params {                                                           \
-    static const auto real = resolve<decltype(&::name)>(library(), #name);                  \
-    return real args;                                                                       \
+#define VEMU_LAZY(library, result, name, params, args)                     \
+  extern "C" result name params {                                          \
+    static const auto real = resolve<decltype(&::name)>(library(), #name); \
+    return real args;                                                      \
   }
 
 VEMU_LAZY(zip_library, zip_t*, zip_open, (const char* path, int flags, int* error),

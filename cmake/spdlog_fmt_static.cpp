@@ -61,16 +61,16 @@ template class SPDLOG_API spdlog::sinks::ansicolor_stderr_sink<spdlog::details::
 template class SPDLOG_API spdlog::sinks::ansicolor_stderr_sink<spdlog::details::console_nullmutex>;
 template SPDLOG_API std::shared_ptr<spdlog::logger>
 spdlog::stdout_color_mt<spdlog::synchronous_factory>(const std::string& logger_name,
-                                                    color_mode mode);
+                                                     color_mode mode);
 template SPDLOG_API std::shared_ptr<spdlog::logger>
 spdlog::stdout_color_st<spdlog::synchronous_factory>(const std::string& logger_name,
-                                                    color_mode mode);
+                                                     color_mode mode);
 template SPDLOG_API std::shared_ptr<spdlog::logger>
 spdlog::stderr_color_mt<spdlog::synchronous_factory>(const std::string& logger_name,
-                                                    color_mode mode);
+                                                     color_mode mode);
 template SPDLOG_API std::shared_ptr<spdlog::logger>
 spdlog::stderr_color_st<spdlog::synchronous_factory>(const std::string& logger_name,
-                                                    color_mode mode);
+                                                     color_mode mode);
 
 template class SPDLOG_API spdlog::sinks::stdout_sink_base<spdlog::details::console_mutex>;
 template class SPDLOG_API spdlog::sinks::stdout_sink_base<spdlog::details::console_nullmutex>;
