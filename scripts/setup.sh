@@ -13,6 +13,7 @@ packages=(
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth imagemagick poppler-utils desktop-file-utils
   clang-16 libclang-rt-16-dev
+  gnugo
 )
 
 missing=()

@@ -16,7 +16,7 @@
 #include "gui/joseki/joseki_mode.h"
 #include "gui/lessons/lessons_mode.h"
 #include "gui/shell/fuseki_mode.h"
-#include "gui/shell/problems_mode.h"
+#include "gui/problems/problems_mode.h"
 #include "gui/shell/shell_widgets.h"
 #include "gui/toolkit/prompts.h"
 

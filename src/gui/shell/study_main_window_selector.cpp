@@ -100,10 +100,10 @@ void StudyMainWindow::_build_selector() {
                               vemu::tr("study_fuseki"), vemu::tr("fuseki_features"),
                               vemu::tr("start_fuseki_study"), &StudyMainWindow::_load_fuseki_mode),
                   1, 0);
-  grid->addWidget(
-      _build_card(cards, "problems", vemu::tr("go_problems"), "🧩", vemu::tr("solve_problems"),
-                  vemu::tr("problems_features"), {}, nullptr),
-      1, 1);
+  grid->addWidget(_build_card(cards, "problems", vemu::tr("go_problems"), "🧩",
+                              vemu::tr("solve_problems"), vemu::tr("problems_features"),
+                              vemu::tr("start_problems"), &StudyMainWindow::_load_problems_mode),
+                  1, 1);
   layout->addWidget(cards, 1);
 }
 

@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "gui/shell/fuseki_mode.h"
-#include "gui/shell/problems_mode.h"
 #include "shell_fixture.h"
 
 namespace vemu::testing {
@@ -93,74 +92,6 @@ TEST_F(ShellTest, FusekiBoardControlsAreDisabledAndDoNothing) {
   EXPECT_EQ(find("fuseki_board_frame"), mode_board_frame(window));
 }
 
-TEST_F(ShellTest, ProblemsDifficultyLevelsChangeTheDescription) {
-  StudyMainWindow& window = open_window();
-  window._load_problems_mode();
-  auto* mode = qobject_cast<ProblemsMode*>(window.mode_instance());
-  ASSERT_NE(mode, nullptr);
-  QPlainTextEdit* description = find<QPlainTextEdit>("problems_description");
-  ASSERT_NE(description, nullptr);
-  EXPECT_EQ(first_line(description), "Solve Problems - Tsumego Training");
-  EXPECT_EQ(text_of("problems_statistics"), "Problems Solved: 0\nAttempts: 0\nSuccess Rate: 0%");
-  EXPECT_EQ(text_of("problems_board_title"), "No problem loaded");
-  EXPECT_EQ(mode->current_difficulty(), "Beginner");
-
-  struct Level {
-    const char* label;
-    const char* value;
-    const char* players;
-  };
-  const Level levels[] = {
-      {"🟢 Beginner (30-25 kyu)", "Beginner", "beginner"},
-      {"🔵 Elementary (25-20 kyu)", "Elementary", "elementary"},
-      {"🟡 Intermediate (20-15 kyu)", "Intermediate", "intermediate"},
-      {"🟠 Advanced (15-10 kyu)", "Advanced", "advanced"},
-      {"🔴 Dan Level (10 kyu - 1 dan)", "Dan", "dan"},
-      {"⚫ Expert (1 dan+)", "Expert", "expert"},
-  };
-  auto* beginner = find<QRadioButton>("difficulty_Beginner");
-  ASSERT_NE(beginner, nullptr);
-  EXPECT_TRUE(beginner->isChecked());
-  for (const Level& level : levels) {
-    SCOPED_TRACE(level.value);
-    auto* radio = find<QRadioButton>(QString("difficulty_") + level.value);
-    ASSERT_NE(radio, nullptr);
-    EXPECT_EQ(radio->text().toStdString(), level.label);
-    radio->click();
-    EXPECT_TRUE(radio->isChecked());
-    EXPECT_EQ(mode->current_difficulty(), level.value);
-    EXPECT_EQ(description->toPlainText().toStdString(),
-              std::string("Difficulty: ") + level.value +
-                  "\n\nProblem database is being prepared.\n\n"
-                  "This level will include problems suitable for " +
-                  level.players + " players.\n\nStay tuned for the complete problem collection!");
-  }
-  EXPECT_FALSE(beginner->isChecked());
-}
-
-TEST_F(ShellTest, ProblemTypeAndBoardButtonsAreDisabled) {
-  StudyMainWindow& window = open_window();
-  window._load_problems_mode();
-  const QList<QPushButton*> types = buttons_named(window.main_frame(), "problem_type_");
-  EXPECT_EQ(texts_of(types),
-            (QStringList{"💀 Life & Death", "⚔️ Capturing Race (Semeai)",
-                         "✨ Tesuji (Skillful Moves)", "🎯 Ko Problems", "📐 Endgame",
-                         "🛡️ Defense Problems", "⚡ Attack Problems", "🔍 Find the Move"}));
-  QList<QPushButton*> board = buttons_named(window.main_frame(), "problems_nav_");
-  board += buttons_named(window.main_frame(), "problems_action_");
-  board += buttons_named(window.main_frame(), "problems_set_");
-  EXPECT_EQ(texts_of(board), (QStringList{"⏮ First", "◀ Previous", "Next ▶", "Random 🎲", "💡 Hint",
-                                          "✓ Check", "👁️ Solution", "🔄 Reset", "📚 Load Set",
-                                          "🎓 Review Wrong", "📊 Statistics"}));
-  const QString before = find<QPlainTextEdit>("problems_description")->toPlainText();
-  window.show();
-  for (QPushButton* button : types + board) {
-    EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-  }
-  EXPECT_EQ(find<QPlainTextEdit>("problems_description")->toPlainText(), before);
-}
-
 TEST_F(ShellTest, DestroyEmptiesTheParentFrame) {
   QWidget frame;
   auto* fuseki = new FusekiMode(&frame);
@@ -169,12 +100,6 @@ TEST_F(ShellTest, DestroyEmptiesTheParentFrame) {
   EXPECT_TRUE(frame.findChildren<QWidget*>().isEmpty());
   EXPECT_EQ(frame.layout(), nullptr);
   delete fuseki;
-
-  auto* problems = new ProblemsMode(&frame);
-  EXPECT_FALSE(frame.findChildren<QRadioButton*>().isEmpty());
-  problems->destroy();
-  problems->_on_difficulty_changed("Dan");
-  EXPECT_TRUE(frame.findChildren<QWidget*>().isEmpty());
   flush_deletions();
 }
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "gui/problems/problems_mode.h"
 #include "gui/shell/fuseki_mode.h"
-#include "gui/shell/problems_mode.h"
 #include "shell_fixture.h"
 
 namespace vemu::testing {
@@ -47,11 +47,11 @@ const SelectorTexts kEnglish = {
     {{"games", "Professional Games", "📚", "Study Pro Games", "• Full Study", "▶ Start Games Study"},
      {"joseki", "Joseki Patterns", "🎯", "Study Joseki", "• 10,000+ Variations",
       "▶ Start Joseki Study"},
-     {"lessons", "Joseki Lessons", "🎓", "Study Lessons", "• Structured Lessons",
-      "▶ Start Lessons"},
+     {"lessons", "Joseki Lessons", "🎓", "Study Lessons", "• Structured Lessons", "▶ Start Lessons"},
      {"fuseki", "Fuseki Opening", "🎴", "Study Fuseki", "• Full Board Opening",
       "▶ Start Fuseki Study"},
-     {"problems", "Go Problems", "🧩", "Solve Problems", "• Tactical Problems", nullptr}}};
+     {"problems", "Go Problems", "🧩", "Solve Problems", "• Tactical Problems",
+      "▶ Start Problems"}}};
 
 const SelectorTexts kUkrainian = {
     "uk",
@@ -67,7 +67,8 @@ const SelectorTexts kUkrainian = {
       "▶ Почати уроки"},
      {"fuseki", "Фусекі відкриття", "🎴", "Вивчення фусекі", "• Відкриття на всій дошці",
       "▶ Почати вивчення фусекі"},
-     {"problems", "Задачі Го", "🧩", "Розв'язування задач", "• Тактичні задачі", nullptr}}};
+     {"problems", "Задачі Го", "🧩", "Розв'язування задач", "• Тактичні задачі",
+      "▶ Почати задачі"}}};
 
 class StudyMainWindowTest : public ShellTest {
  protected:
@@ -134,7 +135,7 @@ TEST_F(StudyMainWindowTest, LanguageButtonTogglesAndSavesTheChoice) {
 
 TEST_F(StudyMainWindowTest, InWindowModesShowTheirHeaderAndGoBack) {
   struct Case {
-    const char* start;  // start button, or empty for _load_problems_mode
+    const char* start;  // start button
     const char* mode;
     const char* back;
     const char* title;
@@ -143,7 +144,8 @@ TEST_F(StudyMainWindowTest, InWindowModesShowTheirHeaderAndGoBack) {
   const Case cases[] = {
       {"card_fuseki_button", "fuseki", "← Back to Mode Selection", "Fuseki Study Mode",
        QSize(850, 780)},
-      {"", "problems", "← Back to Mode Selection", "Problem Solving Mode", QSize(850, 780)},
+      {"card_problems_button", "problems", "← Back to Mode Selection", "Problem Solving Mode",
+       QSize(850, 780)},
       // The joseki mode asks for 950×720; the window's minimum height of 730 wins.
       {"card_joseki_button", "joseki", "← Back to Mode Selection", "Joseki Study Mode",
        QSize(950, 730)},
@@ -153,11 +155,7 @@ TEST_F(StudyMainWindowTest, InWindowModesShowTheirHeaderAndGoBack) {
   StudyMainWindow& window = open_window();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    if (*c.start != '\0') {
-      click(c.start);
-    } else {
-      window._load_problems_mode();
-    }
+    click(c.start);
     flush_deletions();
     EXPECT_EQ(window.current_mode(), c.mode);
     EXPECT_EQ(text_of("back_button"), c.back);
