@@ -9,19 +9,19 @@ set(CPACK_PACKAGE_VENDOR "The Vemu Study developers")
 set(CPACK_PACKAGE_CONTACT "Vemu Study maintainers <maintainers@users.noreply.c-seed-9dad2777.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "study the game of Go from professional games, joseki and lessons")
+# The synopsis is the summary above; CPack indents these lines and turns the empty one into " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "study the game of Go from professional games, joseki and lessons
- Vemu Study helps a student of Go learn from the games of professionals:
- guess the moves of a game on a book-like diagram board beside a replay
- board, revisit a collection by spaced repetition, explore and drill a joseki
- tree, and work through joseki lessons. It comes with a collection of classic
- public-domain professional games and a joseki tree mined from them.
- .
- The vemu command imports and searches game collections from the shell.")
+    "Vemu Study helps a student of Go learn from the games of professionals:
+guess the moves of a game on a book-like diagram board beside a replay
+board, revisit a collection by spaced repetition, explore and drill a joseki
+tree, and work through joseki lessons. It comes with a collection of classic
+public-domain professional games and a joseki tree mined from them.
+
+The vemu command imports and searches game collections from the shell.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")

@@ -24,7 +24,7 @@ if dpkg-query -W -f='${Status}' vemu-study 2>/dev/null | grep -q "install ok ins
 fi
 
 echo "--- lintian"
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 
 work=$(mktemp -d)
 installed_before="$work/before.txt"
