@@ -179,7 +179,7 @@ vemu::cli::Runner define_import(CLI::App& command) {
   command.footer(
       "Prints {\"total\", \"imported\", \"duplicates\", \"errors\"} as JSON; the exit status is 1\n"
       "when anything failed, a folder without SGF files included. Importing again adds only the\n"
-      "games the collection does not hold yet.\n\nExamples:\n"
+      "games the collection does not hold yet.\n\nExample:\n"
       "  vemu import --db games.db ~/go/pro-games collection.zip\n"
       "  vemu import --classics");
   return [options] { return run_import(*options); };

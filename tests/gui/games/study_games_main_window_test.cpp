@@ -77,7 +77,8 @@ TEST_F(StudyGamesMainWindowTest, BuildsTheWindowWithItsMenusListAndHiddenStudyPa
 
   EXPECT_EQ(menu_entries("menu_file"),
             (std::vector<std::string>{"Import SGF File...", "Import Folder...",
-                                      "Import ZIP Archive...", "-", "Exit"}));
+                                      "Import ZIP Archive...", "Import the Classic Games...",
+                                      "-", "Exit"}));
   EXPECT_EQ(menu_entries("menu_game"),
             (std::vector<std::string>{
                 "📚 Full Study (Diagrams + Replay)", "🎯 Guess Next Move",
