@@ -202,11 +202,11 @@ QWidget* StudyGamesMainWindow::_build_games_panel() {
   list_area_ = new QStackedWidget(select);
   list_area_->setObjectName("list_area");
   list_area_->addWidget(game_list_);
-  empty_panel_ = new EmptyCollectionPanel(
-      list_area_, {.import_classics = [this] { _import_classics(); },
-                   .import_file = [this] { _import_sgf(); },
-                   .import_folder = [this] { _import_folder(); },
-                   .import_zip = [this] { _import_zip(); }});
+  empty_panel_ =
+      new EmptyCollectionPanel(list_area_, {.import_classics = [this] { _import_classics(); },
+                                            .import_file = [this] { _import_sgf(); },
+                                            .import_folder = [this] { _import_folder(); },
+                                            .import_zip = [this] { _import_zip(); }});
   list_area_->addWidget(empty_panel_);
   select_layout->addWidget(list_area_, 1);
 

@@ -20,8 +20,8 @@ int run_study_app(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(paths::data_dir(), ec);
   if (ec) {
-    log("study_app").warn("Could not create the data folder {}: {}", paths::data_dir().string(),
-                          ec.message());
+    log("study_app")
+        .warn("Could not create the data folder {}: {}", paths::data_dir().string(), ec.message());
   }
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
