@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth imagemagick poppler-utils desktop-file-utils
+  dpkg-dev file lintian appstream man-db python3
   clang-16 libclang-rt-16-dev
   gnugo
 )

@@ -22,6 +22,7 @@
 #include "progress_bar.h"
 #include "core/util/paths.h"
 #include "core/util/text.h"
+#include "storage/games/classic_games.h"
 #include "storage/games/games_database.h"
 
 namespace {
@@ -75,9 +76,24 @@ struct ImportOptions {
   std::vector<std::string> paths;
   bool no_recurse = false;
   bool convert_charsets = false;
+  bool classics = false;
 };
 
 int run_import(const ImportOptions& options) {
+  if (options.paths.empty() && !options.classics) {
+    std::cerr << "vemu import: give at least one PATH, or --classics\n"
+              << "Run 'vemu import --help' for more information.\n";
+    return 2;
+  }
+  // The bundled archive is checked before the collection is opened, so a broken installation
+  // says so plainly and creates no collection.
+  std::optional<vemu::ClassicGames> classics;
+  if (options.classics) {
+    classics = vemu::ClassicGames::inspect();
+    if (!classics->available() && options.paths.empty()) {
+      throw std::runtime_error(*classics->problem);
+    }
+  }
   const fs::path db_path = options.db.empty() ? default_collection() : fs::path(options.db);
   vemu::GamesDatabase db(db_path);
   if (db.is_read_only()) {
@@ -89,6 +105,11 @@ int run_import(const ImportOptions& options) {
   vemu::ZipImportReport report;
   std::vector<fs::path> files;
   std::vector<fs::path> archives;
+  if (classics && classics->available()) {
+    archives.push_back(classics->archive);
+  } else if (classics) {
+    report.errors.emplace_back("--classics", *classics->problem);
+  }
   for (const auto& arg : options.paths) {
     const fs::path path(arg);
     std::error_code ec;
@@ -149,15 +170,18 @@ vemu::cli::Runner define_import(CLI::App& command) {
   command.add_flag("--convert-charsets", options->convert_charsets,
                    "Convert records that declare another charset (CA[GB2312], CA[Shift_JIS], "
                    "CA[ISO-8859-1], ...) to UTF-8 instead of refusing them");
-  command
-      .add_option("PATH", options->paths,
-                  "SGF files, folders (searched with their subfolders for .sgf files in any "
-                  "letter case) and ZIP archives")
-      ->required();
+  command.add_flag("--classics", options->classics,
+                   "Also import the classic professional games bundled with the program "
+                   "(the collection the games window offers on its first start)");
+  command.add_option("PATH", options->paths,
+                     "SGF files, folders (searched with their subfolders for .sgf files in any "
+                     "letter case) and ZIP archives; optional with --classics");
   command.footer(
       "Prints {\"total\", \"imported\", \"duplicates\", \"errors\"} as JSON; the exit status is 1\n"
-      "when anything failed, a folder without SGF files included.\n\nExample:\n"
-      "  vemu import --db games.db ~/go/pro-games collection.zip");
+      "when anything failed, a folder without SGF files included. Importing again adds only the\n"
+      "games the collection does not hold yet.\n\nExample:\n"
+      "  vemu import --db games.db ~/go/pro-games collection.zip\n"
+      "  vemu import --classics");
   return [options] { return run_import(*options); };
 }
 

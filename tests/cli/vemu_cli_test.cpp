@@ -91,6 +91,7 @@ TEST_F(VemuCliTest, HelpVersionAndUsageErrorsTouchNoFile) {
       {"games --player=x --colour=black", 2, "unknown option '--colour'"},
       {"import games.sgf --bogus", 2, "--bogus"},
       {"import games.sgf --db", 2, "Usage: vemu import"},
+      {"import", 2, "--classics"},
       {"games --limit", 2, "--limit"},
       {"games --limit lots", 2, "Usage: vemu games"},
       {"games --sort Colour", 2, "--sort"},
@@ -150,6 +151,26 @@ TEST_F(VemuCliTest, FolderImportDescendsIntoSubfoldersAndAnEmptyFolderSaysSo) {
   const Outcome empty = vemu("import --db games.db empty");
   EXPECT_EQ(empty.status, 1);
   EXPECT_NE(empty.out.find("No SGF files in this folder"), std::string::npos) << empty.out;
+}
+
+// The bundled classic games go into the default collection; a second run adds nothing.
+TEST_F(VemuCliTest, ImportClassicsFillsTheDefaultCollectionOnce) {
+  const Outcome first = vemu("import --classics");
+  ASSERT_EQ(first.status, 0) << first.err;
+  const auto report = nlohmann::json::parse(first.out);
+  const int total = report["total"];
+  EXPECT_GT(total, 1000);
+  EXPECT_EQ(report["imported"], total);
+  EXPECT_TRUE(report["errors"].empty());
+  EXPECT_TRUE(fs::is_regular_file(home() / ".vemu" / "games.db"));
+
+  write(*this / "mine.sgf", "(;GM[1];B[pd];W[dd];B[pq])");
+  const Outcome again = vemu("import --classics mine.sgf");
+  ASSERT_EQ(again.status, 0) << again.err;
+  const auto second = nlohmann::json::parse(again.out);
+  EXPECT_EQ(second["total"], total + 1);
+  EXPECT_EQ(second["imported"], 1);
+  EXPECT_EQ(second["duplicates"], total);
 }
 
 // "古力" in GB2312; a record declaring UTF-8 (or nothing) with broken bytes never imports.

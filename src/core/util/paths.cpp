@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "core/util/logging.h"
 
@@ -23,13 +26,6 @@ std::filesystem::path executable_dir() {
     return std::filesystem::current_path();
   }
   return exe.parent_path();
-}
-
-// True when a file can be created in `dir` (creating the folder itself when missing).
-bool writable_folder(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return !ec && ::access(dir.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -65,18 +61,72 @@ void set_install_dir(std::optional<std::filesystem::path> dir) {
 
 std::filesystem::path resources_dir() { return install_dir(); }
 
+std::filesystem::path shipped_data_dir() { return resources_dir() / "data"; }
+
+std::filesystem::path classic_games_archive() {
+  return shipped_data_dir() / "games" / "classic_games.zip";
+}
+
 std::filesystem::path default_games_db_path() {
-  const std::filesystem::path relative = std::filesystem::path("vemu_games_db") / "data";
-  const auto beside_program = install_dir() / relative;
-  if (writable_folder(beside_program)) {
-    return beside_program / "go_games.db";
-  }
-  const auto fallback = data_dir() / relative;
-  log("paths").info("Installation folder {} is not writable; using {}", beside_program.string(),
-                    fallback.string());
+  const std::filesystem::path relative =
+      std::filesystem::path("vemu_games_db") / "data" / "go_games.db";
+  const auto path = adopt_file_beside_program(install_dir() / relative, data_dir() / relative);
   std::error_code ec;
-  std::filesystem::create_directories(fallback, ec);
-  return fallback / "go_games.db";
+  std::filesystem::create_directories(path.parent_path(), ec);
+  return path;
+}
+
+std::filesystem::path adopt_file_beside_program(const std::filesystem::path& beside_program,
+                                                const std::filesystem::path& per_user) {
+  std::error_code ec;
+  if (std::filesystem::exists(per_user, ec) ||
+      !std::filesystem::is_regular_file(beside_program, ec)) {
+    return per_user;
+  }
+  // Copy under temporary names first, so that an interrupted copy never leaves a file the next
+  // start would take for the user's own.
+  const std::vector<std::string> suffixes = {"", "-wal"};
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> copied;
+  bool ok = true;
+  std::filesystem::create_directories(per_user.parent_path(), ec);
+  for (const std::string& suffix : suffixes) {
+    std::filesystem::path from = beside_program;
+    from += suffix;
+    if (!suffix.empty() && !std::filesystem::is_regular_file(from, ec)) continue;
+    std::filesystem::path to = per_user;
+    to += suffix + ".copying";
+    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
+                                    ec)) {
+      log("paths").error("Could not copy {} to {}: {}", from.string(), to.string(), ec.message());
+      ok = false;
+      break;
+    }
+    std::filesystem::path final_name = per_user;
+    final_name += suffix;
+    copied.emplace_back(to, final_name);
+  }
+  // The "-wal" file goes into place before the database, so the database never appears without
+  // the changes it still holds in its log.
+  for (auto it = copied.rbegin(); ok && it != copied.rend(); ++it) {
+    std::filesystem::rename(it->first, it->second, ec);
+    if (ec) {
+      log("paths").error("Could not copy {} to {}: {}", beside_program.string(), per_user.string(),
+                         ec.message());
+      ok = false;
+    }
+  }
+  if (!ok) {
+    for (const auto& [temporary, final_name] : copied) {
+      std::filesystem::remove(temporary, ec);
+      if (final_name != per_user) std::filesystem::remove(final_name, ec);
+    }
+    return per_user;
+  }
+  log("paths").info(
+      "Copied {} from beside the program to {}; the program keeps its data in the "
+      "home folder now",
+      beside_program.string(), per_user.string());
+  return per_user;
 }
 
 }  // namespace vemu::paths

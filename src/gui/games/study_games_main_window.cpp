@@ -10,7 +10,6 @@
 #include <QStackedWidget>
 #include <QLayout>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <system_error>
@@ -34,20 +33,12 @@ spdlog::logger& logger() { return log("study_games"); }
 }  // namespace
 
 std::filesystem::path StudyGamesMainWindow::games_base_folder() {
-  // The program runs packaged when it was installed: its resources then sit in the
-  // "share/vemu-study" folder beside its executable's folder, which install_dir() finds. A
-  // build-tree program uses the home folder, as a program started from sources does. A packaged
-  // folder the user cannot write (a system-wide installation) would make the collection
-  // impossible to create, so the home folder is used then too.
-  const std::filesystem::path install = paths::install_dir();
-  if (install.filename() == "vemu-study" && install.parent_path().filename() == "share") {
-    std::error_code ec;
-    const auto folder = install / ".vemu";
-    if (std::filesystem::exists(folder / "games.db", ec) ||
-        ::access(install.c_str(), W_OK) == 0) {
-      return install;
-    }
-  }
+  // Every user keeps the collection in the home folder: one installation serves several users and
+  // is never written to. A collection an earlier version kept in the packaged resource folder
+  // ("share/vemu-study/.vemu/games.db", when that folder was writable) is copied into the home
+  // folder on the first start that finds none there.
+  paths::adopt_file_beside_program(paths::install_dir() / ".vemu" / "games.db",
+                                   paths::data_dir() / "games.db");
   return paths::home_dir();
 }
 

@@ -16,6 +16,7 @@
 #include "gui/games/import_runner.h"
 #include "gui/games/study_games_settings.h"
 #include "gui/toolkit/scheduler.h"
+#include "storage/games/classic_games.h"
 
 class QAction;
 class QCheckBox;
@@ -26,11 +27,13 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QTableView;
 
 namespace vemu {
 
 class Canvas;
+class EmptyCollectionPanel;
 class GameListModel;
 class GamesDatabase;
 class StudyDatabase;
@@ -97,9 +100,8 @@ class StudyGamesMainWindow : public QMainWindow {
   explicit StudyGamesMainWindow(QWidget* parent = nullptr);
   ~StudyGamesMainWindow() override;
 
-  // The collection file: ".vemu/games.db" under the base folder (the packaged program's resource
-  // folder when the program runs installed and that folder is writable, else the home folder),
-  // else "~/.vemu/games.db" when that exists, else a new file at the first candidate. Logs the
+  // The collection file: ".vemu/games.db" under the base folder, the home folder (a collection
+  // left in the installation folder by an earlier version is copied there once). Logs the
   // choice.
   static std::filesystem::path resolve_games_db_path();
   // The base folder of resolve_games_db_path.
@@ -124,6 +126,10 @@ class StudyGamesMainWindow : public QMainWindow {
   void _import_sgf();
   void _import_folder();
   void _import_zip();
+  // Imports the bundled classic games (ClassicGames) like a chosen ZIP archive: progress box,
+  // Cancel, report; games the collection holds already count as duplicates. A missing or damaged
+  // archive is reported in an error box and nothing else happens.
+  void _import_classics();
 
   // ---- Study (study_games_main_window_study.cpp) ----
   void _quick_start_mode(const std::string& game_mode);
@@ -186,6 +192,13 @@ class StudyGamesMainWindow : public QMainWindow {
   QMenu* game_context_menu() const { return context_menu_; }
   // The import running now, or null.
   ImportRunner* import_runner() const { return import_runner_; }
+  // The panel that stands in the list area instead of the table on an empty collection (the
+  // first-start offer) and when the filter matches no game.
+  EmptyCollectionPanel* empty_collection_panel() const { return empty_panel_; }
+  // True while the list area shows the table (false while it shows the panel).
+  bool game_list_shown() const;
+  // The bundled classic games as found on first use (inspected once per window).
+  const ClassicGames& classic_games();
 
   // ---- Session state shared with the study modes ----
   bool is_studying = false;
@@ -212,6 +225,10 @@ class StudyGamesMainWindow : public QMainWindow {
   void _run_import(const std::string& title, ImportRunner::Job job,
                    std::function<void(const ImportRunner::Outcome&)> finished);
   void _refresh_count_label();
+  // Shows the table, or the panel with the first-start offer (empty collection) or the no-match
+  // line (a filter that matches nothing).
+  void _update_list_area();
+  void _import_zip_archive(const std::filesystem::path& archive, const std::string& title);
   // Reloads the settings after the settings dialog closed and applies them to a running session.
   void _on_settings_closed();
   void _release_resources();
@@ -229,6 +246,9 @@ class StudyGamesMainWindow : public QMainWindow {
   QLabel* count_label_ = nullptr;
   QTableView* game_list_ = nullptr;
   GameListModel* list_model_ = nullptr;
+  QStackedWidget* list_area_ = nullptr;
+  EmptyCollectionPanel* empty_panel_ = nullptr;
+  std::optional<ClassicGames> classic_games_;
   QLabel* stats_label_ = nullptr;
   QMenu* game_menu_ = nullptr;
   QPointer<QMenu> context_menu_;

@@ -11,9 +11,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "gui/games/empty_collection_panel.h"
 #include "gui/games/game_list_model.h"
 #include "gui/games/game_study_window.h"
 #include "gui/games/study_games_main_window.h"
@@ -56,6 +58,7 @@ void StudyGamesMainWindow::_build_menus() {
   add(file, "Import SGF File...", [this] { _import_sgf(); });
   add(file, "Import Folder...", [this] { _import_folder(); });
   add(file, "Import ZIP Archive...", [this] { _import_zip(); });
+  add(file, "Import the Classic Games...", [this] { _import_classics(); });
   file->addSeparator();
   add(file, "Exit", [this] { close(); });
 
@@ -195,7 +198,17 @@ QWidget* StudyGamesMainWindow::_build_games_panel() {
   game_list_->horizontalHeader()->setMinimumSectionSize(30);
   game_list_->horizontalHeader()->setSectionResizeMode(GameListModel::Event, QHeaderView::Stretch);
   game_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  select_layout->addWidget(game_list_, 1);
+  // The list area: the table, or the panel that stands in for it when there is no row to show.
+  list_area_ = new QStackedWidget(select);
+  list_area_->setObjectName("list_area");
+  list_area_->addWidget(game_list_);
+  empty_panel_ =
+      new EmptyCollectionPanel(list_area_, {.import_classics = [this] { _import_classics(); },
+                                            .import_file = [this] { _import_sgf(); },
+                                            .import_folder = [this] { _import_folder(); },
+                                            .import_zip = [this] { _import_zip(); }});
+  list_area_->addWidget(empty_panel_);
+  select_layout->addWidget(list_area_, 1);
 
   connect(filter_entry_, &QLineEdit::textEdited, this, [this] { _apply_filter(); });
   connect(clear, &QPushButton::clicked, this, [this] { _clear_filter(); });

@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTableView>
 #include <fmt/format.h>
 
 
 #include "core/util/logging.h"
 #include "core/util/random.h"
+#include "gui/games/empty_collection_panel.h"
 #include "gui/games/game_list_model.h"
 #include "gui/games/study_games_main_window.h"
 #include "gui/toolkit/prompts.h"
@@ -62,6 +64,28 @@ void StudyGamesMainWindow::_apply_filter() {
   list_model_->apply(filter_entry_->text(), sort_combo_->currentText().toStdString(),
                      desc_check_->isChecked());
   _refresh_count_label();
+  _update_list_area();
+}
+
+void StudyGamesMainWindow::_update_list_area() {
+  if (collection_size_ == 0) {
+    empty_panel_->show_offer(classic_games());
+    list_area_->setCurrentWidget(empty_panel_);
+  } else if (list_model_->shown() == 0) {
+    empty_panel_->show_no_match(filter_entry_->text());
+    list_area_->setCurrentWidget(empty_panel_);
+  } else {
+    list_area_->setCurrentWidget(game_list_);
+  }
+}
+
+bool StudyGamesMainWindow::game_list_shown() const {
+  return list_area_->currentWidget() == game_list_;
+}
+
+const ClassicGames& StudyGamesMainWindow::classic_games() {
+  if (!classic_games_) classic_games_ = ClassicGames::inspect();
+  return *classic_games_;
 }
 
 void StudyGamesMainWindow::_refresh_count_label() {
@@ -179,10 +203,24 @@ void StudyGamesMainWindow::_import_zip() {
   if (!path) {
     return;
   }
+  _import_zip_archive(*path, "Importing ZIP Archive");
+}
+
+void StudyGamesMainWindow::_import_classics() {
+  const ClassicGames& classics = classic_games();
+  if (!classics.available()) {
+    logger().error("Failed to import the classic games: {}", *classics.problem);
+    prompts().show_error("Error", *classics.problem);
+    return;
+  }
+  _import_zip_archive(classics.archive, "Importing the Classic Games");
+}
+
+void StudyGamesMainWindow::_import_zip_archive(const std::filesystem::path& archive,
+                                               const std::string& title) {
   const std::filesystem::path collection = games_db_->path();
-  const std::filesystem::path archive = *path;
   _run_import(
-      "Importing ZIP Archive",
+      title,
       [collection, archive](const GamesImportJob::Progress& progress,
                             const GamesImportJob::CancelCheck& cancelled) {
         return GamesImportJob(collection).import_zip(archive, progress, cancelled);

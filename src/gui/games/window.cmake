@@ -1,5 +1,6 @@
 # Sources of the games module: window.
 target_sources(vemu_gui PRIVATE
+  empty_collection_panel.h empty_collection_panel.cpp
   game_list_model.h game_list_model.cpp
   games_help_text.h games_help_text.cpp
   import_progress_dialog.h import_progress_dialog.cpp

@@ -159,12 +159,13 @@ SQLite::Database& VemuJosekiTree::db() {
 }
 
 std::filesystem::path VemuJosekiTree::default_db_path() {
-  const auto shipped = paths::resources_dir() / ".vemu" / "vemu_joseki_v2.db";
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(shipped, ec)) return shipped;
+  // A tree shipped (or left by an earlier version) beside the resources is copied into the home
+  // folder once: each user edits a tree of their own and the installation is never written to.
   const auto folder = paths::data_dir();
+  std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  return folder / "vemu_joseki_v2.db";
+  return paths::adopt_file_beside_program(paths::resources_dir() / ".vemu" / "vemu_joseki_v2.db",
+                                          folder / "vemu_joseki_v2.db");
 }
 
 std::filesystem::path VemuJosekiTree::schema_path() {

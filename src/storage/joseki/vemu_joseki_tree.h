@@ -52,9 +52,9 @@ class VemuJosekiTree {
   bool is_open() const { return db_ != nullptr; }
   const std::filesystem::path& db_path() const { return db_path_; }
 
-  // The default database file: ".vemu/vemu_joseki_v2.db" in the resources folder when a shipped
-  // database lies there, else "vemu_joseki_v2.db" in the per-user data folder (created if
-  // missing).
+  // The default database file: "vemu_joseki_v2.db" in the per-user data folder (created if
+  // missing). A database shipped as ".vemu/vemu_joseki_v2.db" in the resources folder is copied
+  // there when the user has none yet.
   static std::filesystem::path default_db_path();
   // The schema script "vemu_study/db/vemu_joseki_schema.sql" in the resources folder.
   static std::filesystem::path schema_path();

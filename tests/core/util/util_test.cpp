@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "core/util/clock.h"
 #include "core/util/iso_time.h"
@@ -92,14 +94,60 @@ TEST(Paths, FollowHomeAndInstallOverride) {
   paths::set_install_dir(temp / "install");
 
   EXPECT_EQ(paths::data_dir(), temp / ".vemu");
-  EXPECT_EQ(paths::default_games_db_path(),
-            temp / "install" / "vemu_games_db" / "data" / "go_games.db");
-  EXPECT_TRUE(std::filesystem::is_directory(temp / "install" / "vemu_games_db" / "data"));
-
-  // An installation folder that cannot be created falls back to the data folder.
-  paths::set_install_dir(std::filesystem::path("/proc/vemu-not-writable"));
+  EXPECT_EQ(paths::classic_games_archive(),
+            temp / "install" / "data" / "games" / "classic_games.zip");
+  // The study database lives in the home folder, never beside the program, even when the
+  // installation folder is writable.
   EXPECT_EQ(paths::default_games_db_path(),
             temp / ".vemu" / "vemu_games_db" / "data" / "go_games.db");
+  EXPECT_TRUE(std::filesystem::is_directory(temp / ".vemu" / "vemu_games_db" / "data"));
+  EXPECT_FALSE(std::filesystem::exists(temp / "install" / "vemu_games_db"));
+
+  paths::set_install_dir(std::nullopt);
+  if (old_home) setenv("HOME", saved.c_str(), 1);
+  std::filesystem::remove_all(temp);
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_text(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A study database an earlier version kept beside the program is copied once into the home
+// folder, with its write-ahead log; a home file that exists already is never replaced.
+TEST(Paths, StudyDatabaseBesideTheProgramMovesHomeOnce) {
+  const char* old_home = std::getenv("HOME");
+  const std::string saved = old_home ? old_home : "";
+  const auto temp = std::filesystem::temp_directory_path() / "vemu_paths_adopt_test";
+  std::filesystem::remove_all(temp);
+  setenv("HOME", temp.c_str(), 1);
+  paths::set_install_dir(temp / "install");
+  const auto legacy = temp / "install" / "vemu_games_db" / "data" / "go_games.db";
+  const auto home = temp / ".vemu" / "vemu_games_db" / "data" / "go_games.db";
+  write_text(legacy, "old records");
+  write_text(legacy.string() + "-wal", "old log");
+
+  EXPECT_EQ(paths::default_games_db_path(), home);
+  EXPECT_EQ(read_text(home), "old records");
+  EXPECT_EQ(read_text(home.string() + "-wal"), "old log");
+  EXPECT_EQ(read_text(legacy), "old records");  // left where it was
+  EXPECT_FALSE(std::filesystem::exists(home.string() + ".copying"));
+
+  write_text(home, "new records");
+  std::filesystem::remove(home.string() + "-wal");
+  EXPECT_EQ(paths::default_games_db_path(), home);
+  EXPECT_EQ(read_text(home), "new records");
+  EXPECT_FALSE(std::filesystem::exists(home.string() + "-wal"));
+
+  // Nothing beside the program and nothing at home: nothing is copied.
+  std::filesystem::remove_all(temp);
+  EXPECT_EQ(paths::adopt_file_beside_program(legacy, home), home);
+  EXPECT_FALSE(std::filesystem::exists(home));
 
   paths::set_install_dir(std::nullopt);
   if (old_home) setenv("HOME", saved.c_str(), 1);

@@ -21,8 +21,8 @@
 namespace vemu::testing {
 
 // A games-window test: HOME and the installation folder point at fresh temporary folders (so the
-// collection is HOME/.vemu/games.db and the study database sits in the temporary installation
-// folder), the scripted prompts and the manual scheduler are installed.
+// collection is HOME/.vemu/games.db and the study database HOME/.vemu/vemu_games_db/data/
+// go_games.db), the scripted prompts and the manual scheduler are installed.
 class GamesWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {

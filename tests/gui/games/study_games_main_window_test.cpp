@@ -77,7 +77,8 @@ TEST_F(StudyGamesMainWindowTest, BuildsTheWindowWithItsMenusListAndHiddenStudyPa
 
   EXPECT_EQ(menu_entries("menu_file"),
             (std::vector<std::string>{"Import SGF File...", "Import Folder...",
-                                      "Import ZIP Archive...", "-", "Exit"}));
+                                      "Import ZIP Archive...", "Import the Classic Games...",
+                                      "-", "Exit"}));
   EXPECT_EQ(menu_entries("menu_game"),
             (std::vector<std::string>{
                 "📚 Full Study (Diagrams + Replay)", "🎯 Guess Next Move",
@@ -413,21 +414,25 @@ TEST_F(StudyGamesMainWindowTest, TheSelectorHidesWhileTheGamesWindowIsOpen) {
   EXPECT_NE(selector.findChild<QGroupBox*>("card_games"), nullptr) << "the selector is rebuilt";
 }
 
-TEST_F(StudyGamesMainWindowTest, TheCollectionLivesUnderTheBaseFolder) {
-  // A build-tree program uses the home folder.
+TEST_F(StudyGamesMainWindowTest, TheCollectionLivesInTheHomeFolder) {
   EXPECT_EQ(StudyGamesMainWindow::games_base_folder(), home());
   EXPECT_EQ(StudyGamesMainWindow::resolve_games_db_path(), home() / ".vemu" / "games.db");
-  // An installed program keeps it in its writable resource folder, unless only the home folder
-  // has one.
+  // An installed program never keeps it beside itself, even in a writable resource folder; a
+  // collection an earlier version left there is copied home once, and the home one wins after.
   testing::TempDir prefix;
   const auto packaged = prefix / "share" / "vemu-study";
   std::filesystem::create_directories(packaged);
   paths::set_install_dir(packaged);
-  EXPECT_EQ(StudyGamesMainWindow::games_base_folder(), packaged);
-  EXPECT_EQ(StudyGamesMainWindow::resolve_games_db_path(), packaged / ".vemu" / "games.db");
-  std::filesystem::remove_all(packaged / ".vemu");
-  GamesDatabase(home() / ".vemu" / "games.db");
+  std::filesystem::remove(home() / ".vemu" / "games.db");
+  {
+    GamesDatabase old(packaged / ".vemu" / "games.db");
+    old.add_game("(;SZ[19];B[pd];W[dd])");
+  }
   EXPECT_EQ(StudyGamesMainWindow::resolve_games_db_path(), home() / ".vemu" / "games.db");
+  EXPECT_EQ(GamesDatabase(home() / ".vemu" / "games.db").get_game_count(), 1);
+  GamesDatabase(packaged / ".vemu" / "games.db").add_game("(;SZ[19];B[qd];W[dd])");
+  EXPECT_EQ(GamesDatabase(StudyGamesMainWindow::resolve_games_db_path()).get_game_count(), 1);
+  paths::set_install_dir(std::nullopt);
 }
 
 }  // namespace

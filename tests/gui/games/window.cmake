@@ -1,5 +1,6 @@
 # Tests of the games module: window.
 target_sources(gui_tests PRIVATE
+  first_start_test.cpp
   game_list_model_test.cpp
   import_runner_test.cpp
   study_games_main_window_test.cpp

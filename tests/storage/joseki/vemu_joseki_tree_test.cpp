@@ -326,7 +326,7 @@ TEST(VemuJosekiTreeOpening, MissingSchemaLeavesTheDatabaseUnchanged) {
   EXPECT_THROW(VemuJosekiTree(folder / "no" / "such" / "folder.db"), SQLite::Exception);
 }
 
-TEST(VemuJosekiTreeOpening, DefaultLocationPrefersTheShippedDatabase) {
+TEST(VemuJosekiTreeOpening, DefaultLocationStartsFromTheShippedDatabase) {
   testing::TempFolder folder;
   const char* old_home = std::getenv("HOME");
   const std::string saved = old_home ? old_home : "";
@@ -335,10 +335,15 @@ TEST(VemuJosekiTreeOpening, DefaultLocationPrefersTheShippedDatabase) {
   const auto home_db = folder / "home" / ".vemu" / "vemu_joseki_v2.db";
   EXPECT_EQ(VemuJosekiTree::default_db_path(), home_db);
   EXPECT_TRUE(std::filesystem::is_directory(home_db.parent_path()));
+  // A shipped tree is the user's starting copy; the user's own copy is kept once it exists.
   const auto shipped = folder / "install" / ".vemu" / "vemu_joseki_v2.db";
   std::filesystem::create_directories(shipped.parent_path());
-  std::ofstream(shipped).put('\0');
-  EXPECT_EQ(VemuJosekiTree::default_db_path(), shipped);
+  std::ofstream(shipped) << "shipped";
+  EXPECT_EQ(VemuJosekiTree::default_db_path(), home_db);
+  EXPECT_EQ(std::filesystem::file_size(home_db), 7u);
+  std::ofstream(shipped) << "shipped again";
+  EXPECT_EQ(VemuJosekiTree::default_db_path(), home_db);
+  EXPECT_EQ(std::filesystem::file_size(home_db), 7u);
   EXPECT_EQ(VemuJosekiTree::schema_path(),
             folder / "install" / "vemu_study" / "db" / "vemu_joseki_schema.sql");
   paths::set_install_dir(std::nullopt);
