@@ -199,7 +199,9 @@ The list does not show a game I imported
   tick "All games", and check the filter box.
 
 The boards are too big or too small for my screen
-  Change the board sizes in "⚙ Settings...".
+  The boards follow the size of their windows: make a window
+  larger or smaller and its board follows. The board sizes in
+  "⚙ Settings..." are the sizes the boards take when there is room.
 
 Where are my games kept?
   In the file ".vemu/games.db" in your home folder; your study
@@ -403,7 +405,9 @@ Vemu Study Games допомагає вчитися на професійних �
   партій; позначте «All games» і перевірте поле фільтра.
 
 Дошки завеликі чи замалі для мого екрана
-  Змініть розміри дошок у «⚙ Settings...».
+  Дошки підлаштовуються під розмір своїх вікон: збільште чи
+  зменште вікно, і дошка зміниться разом із ним. Розміри дошок у
+  «⚙ Settings...» — це розміри, яких вони набувають, коли є місце.
 
 Де зберігаються мої партії?
   У файлі «.vemu/games.db» у вашій домашній теці; записи
