@@ -68,6 +68,7 @@ void GameStudyController::load_game(const std::string& sgf_content,
     }
 
     current_move_index = 0;
+    furthest_move_index = 0;
     board_stones.clear();
     played_moves.clear();
     move_guesser = MoveGuesser(max_attempts);
@@ -103,8 +104,10 @@ GuessResult GameStudyController::check_guess(int x, int y) {
   if (!move) {
     throw std::runtime_error("No move at index " + std::to_string(current_move_index + 1));
   }
-  const auto [correct, distance] = move_guesser.check_guess(x, y, move->x, move->y);
+  const bool repeat = current_move_index < furthest_move_index;
+  const auto [correct, distance] = move_guesser.check_guess(x, y, move->x, move->y, !repeat);
   GuessResult result;
+  result.is_repeat = repeat;
   result.is_correct = correct;
   result.distance = distance;
   result.color = move->color;
@@ -118,6 +121,7 @@ void GameStudyController::record_move(int x, int y, StoneColor color) {
   board_stones[StudyPoint{x, y}] = color;
   played_moves.push_back({x, y, color});
   ++current_move_index;
+  furthest_move_index = std::max(furthest_move_index, current_move_index);
 }
 
 bool GameStudyController::plays_one_colour() const { return play_as_color != "both"; }

@@ -25,6 +25,9 @@ struct GuessResult {
   // The correct point (not the guessed one).
   int x = 0;
   int y = 0;
+  // True when the move was placed before in this study (a taken-back chunk placed again): the
+  // guess is practice, and a right one is not counted again as a guessed or first-try move.
+  bool is_repeat = false;
 };
 
 // A hint for one board: the region and the move it hides.
@@ -99,7 +102,8 @@ class GameStudyController {
   // once per controller. Failures are logged and rethrown.
   void load_game(const std::string& sgf_content, const StudyLoadOptions& options = {});
 
-  // Counts an attempt at the next move and judges it; changes nothing else. Throws
+  // Counts an attempt at the next move and judges it; changes nothing else. A move placed before
+  // in this study (furthest_move_index) is judged as practice: see GuessResult::is_repeat. Throws
   // std::runtime_error "No game loaded", "Game already completed" or "No move at index N".
   GuessResult check_guess(int x, int y);
 
@@ -145,6 +149,9 @@ class GameStudyController {
   int diagram_index = 0;
 
   int current_move_index = 0;
+  // The most moves placed at any time in this study; above current_move_index after a chunk was
+  // taken back, so that each move of the game counts once in the study's figures.
+  int furthest_move_index = 0;
   int total_moves = 0;
   // Colour of the last placed move on each point; captures are not applied.
   std::map<StudyPoint, StoneColor> board_stones;

@@ -8,11 +8,11 @@ namespace vemu {
 MoveGuesser::MoveGuesser(int max) : max_attempts(max) {}
 
 std::pair<bool, int> MoveGuesser::check_guess(int guess_x, int guess_y, int correct_x,
-                                              int correct_y) {
+                                              int correct_y, bool count_success) {
   ++current_attempts;
   ++total_moves_attempted;
   const bool correct = guess_x == correct_x && guess_y == correct_y;
-  if (correct) {
+  if (correct && count_success) {
     ++success_count;
     if (current_attempts == 1) {
       ++first_try_count;

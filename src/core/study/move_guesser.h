@@ -24,8 +24,11 @@ class MoveGuesser {
   explicit MoveGuesser(int max_attempts = 3);
 
   // Counts one attempt and judges it: correct only when both coordinates agree. Gives
-  // (correct?, Manhattan distance between the guess and the correct point).
-  std::pair<bool, int> check_guess(int guess_x, int guess_y, int correct_x, int correct_y);
+  // (correct?, Manhattan distance between the guess and the correct point). With
+  // `count_success` false a right guess is not added to success_count and first_try_count (a move
+  // guessed again for practice, which the study has counted once already).
+  std::pair<bool, int> check_guess(int guess_x, int guess_y, int correct_x, int correct_y,
+                                   bool count_success = true);
 
   // Starts counting attempts at a new move.
   void reset_attempts();

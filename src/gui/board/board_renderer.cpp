@@ -448,10 +448,17 @@ void GoBoardRenderer::draw_coordinates() {
   };
 
   const ItemOptions label{.fill = "black", .font = arial(10, false), .tags = {"coordinate"}};
-  const double left_x = margin - (start_x > 1 ? 25 : 15);
-  const double right_x = margin + (num_x - 1) * cell_size + (end_x < w ? 25 : 15);
-  const double top_y = margin - 15;
-  const double bottom_y = margin + num_y * cell_size - 4;
+  // The labels stand beyond the stones of the outer lines, so that no stone covers them: their
+  // centres lie 9 pixels (sideways) or 11 pixels (above and below, for the taller text) past a
+  // stone's edge, and at least 15 pixels from the line; 10 pixels more where a cut edge's stubs
+  // are drawn.
+  const double stone_radius = cell_size / 2.0 - 2;
+  const double side = std::max(15.0, stone_radius + 9);
+  const double above = std::max(15.0, stone_radius + 11);
+  const double left_x = margin - side - (start_x > 1 ? 10 : 0);
+  const double right_x = margin + (num_x - 1) * cell_size + side + (end_x < w ? 10 : 0);
+  const double top_y = margin - above;
+  const double bottom_y = margin + (num_y - 1) * cell_size + above;
   for (int y = start_y; y <= end_y; ++y) {
     const double py = margin + (y - start_y) * cell_size;
     if (left) canvas->create_text(left_x, py, row_label(y), label);

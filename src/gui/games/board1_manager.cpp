@@ -44,11 +44,14 @@ std::optional<std::pair<int, int>> footnote_numbers(const std::string& text) {
 
 Board1Manager::Board1Manager(Canvas* board_canvas, int board_size, ClickCallback click_handler,
                              StudyDatabase* study_db)
-    : canvas(board_canvas), geometry(board_size), on_click(std::move(click_handler)) {
+    : canvas(board_canvas),
+      geometry(board_size, StudyGamesSettings::read_show_coordinates(study_db)),
+      on_click(std::move(click_handler)),
+      show_coordinates_(StudyGamesSettings::read_show_coordinates(study_db)) {
   BoardRendererSettings settings;
   settings.board_type = "Full Board";
   settings.cell_size = geometry.cell;
-  settings.show_coordinates = StudyGamesSettings::read_show_coordinates(study_db);
+  settings.show_coordinates = show_coordinates_;
   settings.show_move_numbers = false;
   renderer =
       std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell, geometry.margin);
@@ -56,6 +59,36 @@ Board1Manager::Board1Manager(Canvas* board_canvas, int board_size, ClickCallback
   enable_clicks();
   renderer->draw_board();
   overlap_overlay->recreate_canvas_window();
+  connect(canvas, &Canvas::resized, this, [this] { fit_to_canvas(); });
+  // A canvas already smaller than the preferred size sets the size.
+  if (canvas->width() > 0 && canvas->height() > 0) {
+    const int reserved = std::max(0, canvas->requested_width() - canvas->requested_height());
+    if (StudyBoardGeometry::fitting_side(canvas->width(), canvas->height(), reserved) <
+        geometry.size) {
+      fit_to_canvas();
+    }
+  }
+}
+
+void Board1Manager::fit_to_canvas() {
+  const int reserved = std::max(0, canvas->requested_width() - canvas->requested_height());
+  const int side = StudyBoardGeometry::fitting_side(canvas->width(), canvas->height(), reserved);
+  if (side == geometry.size) {
+    return;
+  }
+  geometry = StudyBoardGeometry(side, show_coordinates_);
+  renderer->margin = geometry.margin;
+  renderer->cell_size = geometry.cell;
+  renderer->settings.cell_size = geometry.cell;
+  // The cells hold the picture drawn last; draw it again at the new size.
+  renderer->draw_board();
+  overlap_overlay->recreate_canvas_window();
+  if (drawn_) {
+    overlap_overlay->update_overlaps(drawn_footnotes_);
+  }
+  if (hint_drawn && hint_region_) {
+    draw_hint_on_canvas(*canvas, *hint_region_, geometry.size, 19, geometry.margin, geometry.cell);
+  }
 }
 
 Board1Manager::~Board1Manager() { delete overlap_overlay.data(); }
@@ -203,6 +236,7 @@ void Board1Manager::show_hint() {
   }
   clear_hint();
   draw_hint_on_canvas(*canvas, hint->region, geometry.size, 19, geometry.margin, geometry.cell);
+  hint_region_ = hint->region;
   hint_drawn = true;
 }
 
@@ -211,6 +245,7 @@ void Board1Manager::clear_hint() {
     clear_hint_from_canvas(*canvas);
     hint_drawn = false;
   }
+  hint_region_.reset();
 }
 
 void Board1Manager::enable_clicks() {

@@ -36,6 +36,11 @@ class Board1Manager : public QObject {
   // Sets up the geometry, the 19 by 19 grid, the renderer (coordinates as the study setting
   // show_coordinates says, shown when it is absent or no database is given) and the overlay,
   // binds the left button and draws the empty board.
+  //
+  // `board_size` is the preferred side of the board. When the canvas is resized, the board is
+  // drawn anew at the largest side that fits it (fit_to_canvas), so clicks, hints and stones
+  // follow the size on the screen. A canvas requested wider than high keeps the extra width on
+  // the right of the board for the overlap overlay, which then covers no point.
   Board1Manager(Canvas* canvas, int board_size = 900, ClickCallback on_click = {},
                 StudyDatabase* study_db = nullptr);
   ~Board1Manager() override;
@@ -63,6 +68,13 @@ class Board1Manager : public QObject {
   // lies on the board; anything else is only logged.
   void handle_click(int px, int py);
 
+  // Redraws the board at the side that fits the canvas's current size (keeping the strip for the
+  // overlay); nothing when that is the side drawn already. The hint drawn stays the same region.
+  void fit_to_canvas();
+
+  // The width beside the board kept for the overlap overlay in the windows that show Board 1.
+  static constexpr int kOverlayStripWidth = GameStudyBoardWidget::kOverlayStripWidth;
+
   Canvas* canvas;
   StudyBoardGeometry geometry;
   // The cell records drawn by the renderer; stones are written straight into the grid.
@@ -81,6 +93,9 @@ class Board1Manager : public QObject {
   // this picture.
   void draw(const QStringList& footnotes);
 
+  bool show_coordinates_ = true;
+  // The region of the hint drawn, redrawn when the board changes size.
+  std::optional<HintRegion> hint_region_;
   bool drawn_ = false;
   std::vector<std::uint32_t> drawn_cells_;
   QStringList drawn_footnotes_;

@@ -19,17 +19,24 @@ Board2Manager::Board2Manager(Canvas* board_canvas, int board_size,
                              std::vector<QPointer<QAbstractButton>> buttons,
                              ClickCallback click_handler, StudyDatabase* study_db)
     : canvas(board_canvas),
-      geometry(board_size),
+      geometry(board_size, StudyGamesSettings::read_show_coordinates(study_db)),
       nav_buttons(std::move(buttons)),
-      on_click(std::move(click_handler)) {
+      on_click(std::move(click_handler)),
+      show_coordinates_(StudyGamesSettings::read_show_coordinates(study_db)) {
   BoardRendererSettings settings;
   settings.board_type = "Full Board";
   settings.cell_size = geometry.cell;
-  settings.show_coordinates = StudyGamesSettings::read_show_coordinates(study_db);
+  settings.show_coordinates = show_coordinates_;
   settings.show_move_numbers = false;
   renderer =
       std::make_unique<GoBoardRenderer>(canvas, &board, settings, geometry.cell, geometry.margin);
   connect(canvas, &Canvas::clicked, this, &Board2Manager::handle_click);
+  connect(canvas, &Canvas::resized, this, [this] { fit_to_canvas(); });
+  // A canvas that its window has already made smaller than the preferred size sets the size.
+  if (canvas->width() > 0 && canvas->height() > 0) {
+    const int side = StudyBoardGeometry::fitting_side(canvas->width(), canvas->height());
+    if (side < geometry.size) set_board_size(side);
+  }
   renderer->draw_board();
 }
 
@@ -40,9 +47,27 @@ void Board2Manager::set_controller(GameStudyController* study_controller) {
 }
 
 void Board2Manager::set_board_size(int board_size) {
-  geometry = StudyBoardGeometry(board_size);
+  geometry = StudyBoardGeometry(board_size, show_coordinates_);
   renderer->margin = geometry.margin;
   renderer->cell_size = geometry.cell;
+  renderer->settings.cell_size = geometry.cell;
+}
+
+void Board2Manager::fit_to_canvas() {
+  const int side = StudyBoardGeometry::fitting_side(canvas->width(), canvas->height());
+  if (side == geometry.size) {
+    return;
+  }
+  const std::optional<HintRegion> region = hint_drawn ? hint_region_ : std::nullopt;
+  set_board_size(side);
+  if (controller == nullptr) {
+    renderer->draw_board();
+    return;
+  }
+  render_board();
+  if (region) {
+    draw_hint(*region);
+  }
 }
 
 int Board2Manager::played_count() const {
@@ -90,6 +115,7 @@ void Board2Manager::render_board() {
 void Board2Manager::draw_hint(const HintRegion& region) {
   clear_hint();
   draw_hint_on_canvas(*canvas, region, geometry.size, 19, geometry.margin, geometry.cell);
+  hint_region_ = region;
   hint_drawn = true;
 }
 

@@ -71,6 +71,10 @@ class Board2Manager : public QObject {
 
   // Changes the pixel geometry (after a board-size change) for the next render.
   void set_board_size(int board_size);
+  // Redraws the board at the largest side that fits the canvas's current size, keeping the hint
+  // region drawn; nothing when that is the side drawn already. Called when the canvas is
+  // resized, so the board follows its window and clicks map through the new geometry.
+  void fit_to_canvas();
 
   void handle_click(int px, int py);
 
@@ -87,6 +91,10 @@ class Board2Manager : public QObject {
   std::optional<ItemId> wrong_click_item;
 
  private:
+  bool show_coordinates_ = true;
+  // The region of the hint drawn, redrawn when the board changes size.
+  std::optional<HintRegion> hint_region_;
+
   void set_buttons_enabled(bool enabled);
   int played_count() const;
   void draw_hint(const HintRegion& region);

@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/util/logging.h"
@@ -14,23 +16,30 @@ DiagramWindow::DiagramWindow(QWidget* parent, int board1_size, CloseCallback on_
     : QWidget(parent, Qt::Window), on_close_(std::move(on_close)) {
   setObjectName(QStringLiteral("diagram_window"));
   setWindowTitle(QStringLiteral("Board 1: Static Diagram"));
-  resize(board1_size + 20, board1_size + 20);
+  // The board's preferred size, with the strip for the overlap overlay beside it; a smaller
+  // screen gets a smaller window, and the board follows the window's size.
+  QSize size(board1_size + Board1Manager::kOverlayStripWidth + 20, board1_size + 20);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    size = size.boundedTo(screen->availableGeometry().size() - QSize(60, 90));
+  }
+  resize(size);
   move(50, 50);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  canvas_ = new Canvas(this, board1_size, board1_size);
+  canvas_ = new Canvas(this, board1_size + Board1Manager::kOverlayStripWidth, board1_size);
   canvas_->setObjectName(QStringLiteral("board1_canvas"));
   canvas_->setAccessibleName(QStringLiteral("Board 1"));
   canvas_->set_background(QStringLiteral("#DCB35C"));
-  canvas_->setFixedSize(board1_size, board1_size);
+  canvas_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  canvas_->setMinimumSize(200 + Board1Manager::kOverlayStripWidth, 200);
   layout->addSpacing(5);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(8, 0, 8, 0);
   row->addWidget(canvas_);
-  layout->addLayout(row);
+  layout->addLayout(row, 1);
   layout->addSpacing(1);
 
   info_label_ = new QLabel(this);

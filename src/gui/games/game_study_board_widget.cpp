@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,10 +48,21 @@ Stone plain_stone(StoneColor color) {
 
 }  // namespace
 
-StudyBoardGeometry::StudyBoardGeometry(int board_size)
+StudyBoardGeometry::StudyBoardGeometry(int board_size, bool with_coordinates)
     : size(board_size),
       margin(std::max(20, static_cast<int>(board_size * 0.03))),
-      cell((board_size - 2 * margin) / 18) {}
+      cell((board_size - 2 * margin) / 18) {
+  if (with_coordinates) {
+    while (margin < (board_size - 2 * margin) / 18 / 2.0 + 17 && margin < board_size / 4) {
+      ++margin;
+    }
+    cell = (board_size - 2 * margin) / 18;
+  }
+}
+
+int StudyBoardGeometry::fitting_side(int width, int height, int reserved_width) {
+  return std::max(100, std::min(width - reserved_width, height));
+}
 
 std::optional<StudyPoint> StudyBoardGeometry::point_at(double px, double py) const {
   if (cell <= 0) return std::nullopt;
@@ -69,8 +79,8 @@ GameStudyBoardWidget::GameStudyBoardWidget(QWidget* parent, int board1_size_, in
     : QFrame(parent),
       board1_size(board1_size_),
       board2_size(board2_size_),
-      board1_geometry(board1_size_),
-      board2_geometry(board2_size_),
+      board1_geometry(board1_size_, true),
+      board2_geometry(board2_size_, true),
       on_move_completed(std::move(on_move_completed_)),
       scheduler_(scheduler),
       clock_(clock),
@@ -81,23 +91,20 @@ GameStudyBoardWidget::GameStudyBoardWidget(QWidget* parent, int board1_size_, in
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  // The boards scroll when the widget is given less room than they take; the rows below stay.
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("board_scroll_area"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* panel = new QWidget(scroll);
+  // The boards take the room the widget is given and fit their canvases (fit_boards); the rows
+  // below keep their height.
+  auto* panel = new QWidget(this);
   auto* boards = new QHBoxLayout(panel);
   boards->setContentsMargins(0, 0, 0, 0);
   boards->setSpacing(0);
-  layout->addWidget(scroll, 1);
+  layout->addWidget(panel, 1);
 
   auto* column1 = new QWidget(panel);
-  board1_canvas_ = new Canvas(column1, board1_size, board1_size);
+  board1_canvas_ = new Canvas(column1, board1_size + kOverlayStripWidth, board1_size);
   board1_canvas_->setObjectName(QStringLiteral("board1_canvas"));
   board1_canvas_->setAccessibleName(QStringLiteral("Board 1: static diagram"));
   build_board_column(column1, QStringLiteral("Static Diagram"), board1_canvas_);
-  boards->addWidget(column1, 0, Qt::AlignTop);
+  boards->addWidget(column1, board1_size + kOverlayStripWidth);
 
   auto* column2 = new QWidget(panel);
   board2_canvas_ = new Canvas(column2, board2_size, board2_size);
@@ -117,9 +124,7 @@ GameStudyBoardWidget::GameStudyBoardWidget(QWidget* parent, int board1_size_, in
   }
   navigation->addStretch(1);
   static_cast<QVBoxLayout*>(column2->layout())->addLayout(navigation);
-  boards->addWidget(column2, 0, Qt::AlignTop);
-  boards->addStretch(1);
-  scroll->setWidget(panel);
+  boards->addWidget(column2, board2_size);
 
   build_rows();
 
@@ -140,6 +145,44 @@ GameStudyBoardWidget::GameStudyBoardWidget(QWidget* parent, int board1_size_, in
   draw_grid(*renderer1_, board1_geometry, grid1_);
   overlay_->recreate_canvas_window();
   draw_grid(*renderer2_, board2_geometry, grid2_);
+  for (Canvas* canvas : {board1_canvas_, board2_canvas_}) {
+    connect(canvas, &Canvas::resized, this, &GameStudyBoardWidget::fit_boards);
+  }
+}
+
+void GameStudyBoardWidget::fit_boards() {
+  const int side1 = StudyBoardGeometry::fitting_side(board1_canvas_->width(),
+                                                     board1_canvas_->height(), kOverlayStripWidth);
+  if (side1 != board1_geometry.size) {
+    board1_geometry = StudyBoardGeometry(side1, true);
+    renderer1_->margin = board1_geometry.margin;
+    renderer1_->cell_size = board1_geometry.cell;
+    renderer1_->settings.cell_size = board1_geometry.cell;
+    if (current_diagram) {
+      draw_board1();
+    } else {
+      draw_grid(*renderer1_, board1_geometry, grid1_);
+      overlay_->recreate_canvas_window();
+    }
+    // The move's hint square stands on Board 1 while it is the move to guess.
+    if (hint_system.hint_region && options.hint_board1_enabled && options.hint_board1_size > 0) {
+      draw_hint_on_canvas(*board1_canvas_, *hint_system.hint_region, board1_geometry.size, kLines,
+                          board1_geometry.margin, board1_geometry.cell);
+    }
+  }
+  const int side2 =
+      StudyBoardGeometry::fitting_side(board2_canvas_->width(), board2_canvas_->height());
+  if (side2 != board2_geometry.size) {
+    board2_geometry = StudyBoardGeometry(side2, true);
+    renderer2_->margin = board2_geometry.margin;
+    renderer2_->cell_size = board2_geometry.cell;
+    renderer2_->settings.cell_size = board2_geometry.cell;
+    if (is_paused) {
+      draw_board2_moves(navigation_move_index);
+    } else {
+      draw_board2();
+    }
+  }
 }
 
 GameStudyBoardWidget::~GameStudyBoardWidget() { cancel_pending_reveal(); }
@@ -154,8 +197,9 @@ void GameStudyBoardWidget::build_board_column(QWidget* column, const QString& ti
                                                 : QStringLiteral("board2_title"));
   label->setFont(named_font("Arial", 12, true));
   layout->addWidget(label);
-  canvas->setFixedSize(canvas->requested_width(), canvas->requested_height());
-  layout->addWidget(canvas);
+  canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  canvas->setMinimumSize(canvas->requested_width() - canvas->requested_height() + 150, 150);
+  layout->addWidget(canvas, 1);
 }
 
 void GameStudyBoardWidget::build_rows() {
@@ -230,7 +274,7 @@ void GameStudyBoardWidget::draw_board2() {
   draw_board2_moves(static_cast<int>(played_moves.size()));
   // A hint square already shown for the move to guess survives the redraw.
   if (board2_hint_shown_ && hint_system.hint_region) {
-    draw_hint_on_canvas(*board2_canvas_, *hint_system.hint_region, board2_size, kLines,
+    draw_hint_on_canvas(*board2_canvas_, *hint_system.hint_region, board2_geometry.size, kLines,
                         board2_geometry.margin, board2_geometry.cell);
   }
 }

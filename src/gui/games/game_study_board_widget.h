@@ -35,9 +35,15 @@ using GameStudyOptions = StudyLoadOptions;
 
 // The geometry of one square study board: margin = max(20, size x 0.03 rounded down) and
 // cell = (size - 2 x margin) / 18 rounded down; study point (x, y) lies at pixel
-// (margin + x x cell, margin + y x cell).
+// (margin + x x cell, margin + y x cell). A board that shows coordinates widens its margin until
+// it holds half a cell of stone and 19 pixels of label beside the outer lines (the renderer puts
+// the labels beyond the stones), so no stone covers a label: 900 pixels give margin 40, cell 45.
 struct StudyBoardGeometry {
-  explicit StudyBoardGeometry(int size);
+  explicit StudyBoardGeometry(int size, bool with_coordinates = false);
+
+  // The side of the largest board that fits a canvas of width × height pixels, of which
+  // `reserved_width` pixels on the right are kept for something beside the board; at least 100.
+  static int fitting_side(int width, int height, int reserved_width = 0);
 
   // The study point nearest to a pixel (exact halves to the even neighbour), or absent when it
   // falls outside 0..18 on either axis.
@@ -101,6 +107,14 @@ class GameStudyBoardWidget : public QFrame {
 
   // Navigation while paused: to `index` placed moves (clamped to 0..placed moves).
   void navigate_to(int index);
+
+  // Redraws each board whose canvas changed size at the largest side that fits it (Board 1
+  // keeps the strip for the overlaps on its right), with its stones, marks and hint; the
+  // canvases call it when resized. board1_size and board2_size stay the preferred sizes.
+  void fit_boards();
+
+  // The width kept beside Board 1 for the overlap overlay, which then covers no point.
+  static constexpr int kOverlayStripWidth = 120;
 
   bool is_game_loaded() const { return renderer_.has_value(); }
   bool is_game_completed() const;

@@ -162,12 +162,12 @@ void GameStudyBoardWidget::show_next_move_hints() {
   if (size <= 0) return;
   const HintRegion region = hint_system.create_hint(target->x, target->y, size);
   if (size1 > 0) {
-    draw_hint_on_canvas(*board1_canvas_, region, board1_size, kLines, board1_geometry.margin,
-                        board1_geometry.cell);
+    draw_hint_on_canvas(*board1_canvas_, region, board1_geometry.size, kLines,
+                        board1_geometry.margin, board1_geometry.cell);
   }
   if (size2 > 0 && options.hint_board2_after == 0) {
-    draw_hint_on_canvas(*board2_canvas_, region, board2_size, kLines, board2_geometry.margin,
-                        board2_geometry.cell);
+    draw_hint_on_canvas(*board2_canvas_, region, board2_geometry.size, kLines,
+                        board2_geometry.margin, board2_geometry.cell);
     board2_hint_shown_ = true;
   }
 }
@@ -187,7 +187,7 @@ void GameStudyBoardWidget::show_board2_hint() {
   }
   const HintRegion& region = *hint_system.hint_region;
   clear_hint_from_canvas(*board2_canvas_);
-  draw_hint_on_canvas(*board2_canvas_, region, board2_size, kLines, board2_geometry.margin,
+  draw_hint_on_canvas(*board2_canvas_, region, board2_geometry.size, kLines, board2_geometry.margin,
                       board2_geometry.cell);
   board2_hint_shown_ = true;
   // The side of the square actually drawn, which is the larger of the two boards' sizes.

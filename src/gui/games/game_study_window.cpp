@@ -84,10 +84,12 @@ GameStudyWindow::GameStudyWindow(QWidget* parent, std::int64_t game_id_, std::st
   setObjectName(QStringLiteral("game_study_window"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(qs("Study Game: " + game_info.black + " vs " + game_info.white));
-  // The window asks for both boards and its rows; on a smaller screen it keeps to the screen and
-  // the boards scroll (see GameStudyBoardWidget), so every control stays within reach.
-  QSize wanted(settings.board1_size + settings.board2_size + 50,
-               std::max(settings.board1_size, settings.board2_size) + 150);
+  // The window asks for both boards (Board 1 with the strip of the overlaps beside it) and its
+  // rows; on a smaller screen it keeps to the screen and the boards shrink to fit (see
+  // GameStudyBoardWidget), so every control stays within reach and no board is cut.
+  QSize wanted(
+      settings.board1_size + GameStudyBoardWidget::kOverlayStripWidth + settings.board2_size + 50,
+      std::max(settings.board1_size, settings.board2_size) + 150);
   if (const QScreen* shown_on = screen()) {
     // Less the room a title bar takes.
     wanted = wanted.boundedTo(shown_on->availableGeometry().size() - QSize(0, 40));

@@ -1,5 +1,9 @@
 #include "gui/games/games_help_text.h"
 
+#include <cctype>
+#include <sstream>
+#include <vector>
+
 namespace vemu {
 namespace {
 
@@ -195,7 +199,9 @@ The list does not show a game I imported
   tick "All games", and check the filter box.
 
 The boards are too big or too small for my screen
-  Change the board sizes in "⚙ Settings...".
+  The boards follow the size of their windows: make a window
+  larger or smaller and its board follows. The board sizes in
+  "⚙ Settings..." are the sizes the boards take when there is room.
 
 Where are my games kept?
   In the file ".vemu/games.db" in your home folder; your study
@@ -399,7 +405,9 @@ Vemu Study Games допомагає вчитися на професійних �
   партій; позначте «All games» і перевірте поле фільтра.
 
 Дошки завеликі чи замалі для мого екрана
-  Змініть розміри дошок у «⚙ Settings...».
+  Дошки підлаштовуються під розмір своїх вікон: збільште чи
+  зменште вікно, і дошка зміниться разом із ним. Розміри дошок у
+  «⚙ Settings...» — це розміри, яких вони набувають, коли є місце.
 
 Де зберігаються мої партії?
   У файлі «.vemu/games.db» у вашій домашній теці; записи
@@ -410,6 +418,67 @@ Vemu Study Games допомагає вчитися на професійних �
 
 std::string games_help_text(const std::string& language) {
   return language == "en" ? kEnglish : kUkrainian;
+}
+
+namespace {
+
+std::size_t indent_of(const std::string& line) {
+  const auto first = line.find_first_not_of(' ');
+  return first == std::string::npos ? line.size() : first;
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool is_list_item(const std::string& body) {
+  return starts_with(body, "•") || starts_with(body, "- ");
+}
+
+// A line of a table such as "Repetition 1 → hint square 5" (an arrow outside a list item).
+bool is_table_line(const std::string& body) {
+  return !is_list_item(body) && body.find("→") != std::string::npos;
+}
+
+// A line that begins something of its own: a rule, a list item or a line of a table.
+bool stands_alone(const std::string& body) {
+  if (body.empty() || starts_with(body, "═") || is_list_item(body) || is_table_line(body)) {
+    return true;
+  }
+  std::size_t digits = 0;
+  while (digits < body.size() && std::isdigit(static_cast<unsigned char>(body[digits]))) ++digits;
+  return digits > 0 && digits < body.size() && body[digits] == '.';
+}
+
+}  // namespace
+
+std::string reflow_help_text(const std::string& text) {
+  std::vector<std::string> out;
+  // Whether the last output line can be continued, and the indentation a line must have to
+  // continue it.
+  bool can_continue = false;
+  std::size_t continuation = 0;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t indent = indent_of(line);
+    const std::string body = line.substr(indent);
+    if (can_continue && !stands_alone(body) && indent == continuation) {
+      out.back() += " " + body;
+    } else {
+      out.push_back(line);
+      continuation = indent + (is_list_item(body) ? 2 : 0);
+    }
+    const std::string& last = out.back();
+    can_continue =
+        !(body.empty() || starts_with(body, "═") || last.back() == ':' || is_table_line(body));
+  }
+  std::string result;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    result += out[i];
+    if (i + 1 < out.size() || (!text.empty() && text.back() == '\n')) result += '\n';
+  }
+  return result;
 }
 
 }  // namespace vemu

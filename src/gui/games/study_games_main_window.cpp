@@ -16,6 +16,7 @@
 
 #include "core/util/logging.h"
 #include "core/util/paths.h"
+#include "gui/games/board1_manager.h"
 #include "gui/games/game_list_model.h"
 #include "gui/games/spaced_repetition_session.h"
 #include "gui/games/statistics_windows.h"
@@ -95,6 +96,24 @@ void StudyGamesMainWindow::_show_study_panel() {
 
 WindowPlacement StudyGamesMainWindow::placement_for(QSize screen, int board1_size,
                                                     int board2_size, bool with_diagram) {
+  // The board sizes are preferred sizes: on a screen too small for them the windows get smaller
+  // boards (the boards follow their windows), so both windows fit side by side with their title
+  // bars. Besides its board the games window needs 100 x 300 pixels for its controls, the diagram
+  // window 40 x 40 and the strip of the overlap overlay.
+  constexpr int kTitleBar = 30;
+  const int diagram_extra = 40 + Board1Manager::kOverlayStripWidth;
+  const double width_fit = with_diagram
+                               ? static_cast<double>(screen.width() - 20 - 100 - diagram_extra) /
+                                     (board1_size + board2_size)
+                               : static_cast<double>(screen.width() - 100) / board2_size;
+  const auto fitted = [&](int board, int extra_height) {
+    const double fit = std::min(
+        {1.0, width_fit, static_cast<double>(screen.height() - kTitleBar - extra_height) / board});
+    return std::max(200, static_cast<int>(board * fit));
+  };
+  board2_size = fitted(board2_size, 300);
+  board1_size = fitted(board1_size, 40);
+
   const int main_width = board2_size + 100;
   const int main_height = board2_size + 300;
   WindowPlacement placement;
@@ -104,12 +123,13 @@ WindowPlacement StudyGamesMainWindow::placement_for(QSize screen, int board1_siz
                            main_height);
     return placement;
   }
-  const int diagram = board1_size + 40;
-  const int total_width = main_width + diagram + 20;
+  const int diagram_width = board1_size + diagram_extra;
+  const int diagram_height = board1_size + 40;
+  const int total_width = main_width + diagram_width + 20;
   const int x = std::max(0, (screen.width() - total_width) / 2);
-  const int y = std::max(0, (screen.height() - std::max(main_height, diagram)) / 2);
-  placement.diagram = QRect(x, y, diagram, diagram);
-  placement.main = QRect(x + diagram + 20, y, main_width, main_height);
+  const int y = std::max(0, (screen.height() - std::max(main_height, diagram_height)) / 2);
+  placement.diagram = QRect(x, y, diagram_width, diagram_height);
+  placement.main = QRect(x + diagram_width + 20, y, main_width, main_height);
   return placement;
 }
 
@@ -121,16 +141,16 @@ void StudyGamesMainWindow::_position_windows() {
     }
   }
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const QSize screen_size = screen ? screen->size() : QSize(1920, 1080);
-  const WindowPlacement placement = placement_for(screen_size, settings_.board1_size,
-                                                  settings_.board2_size, !current_study_window.isNull());
-  setMinimumSize(600, 600);
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+  const WindowPlacement placement = placement_for(
+      area.size(), settings_.board1_size, settings_.board2_size, !current_study_window.isNull());
+  setMinimumSize(std::min(600, placement.main.width()), std::min(600, placement.main.height()));
   if (placement.diagram && current_study_window) {
     current_study_window->resize(placement.diagram->size());
-    current_study_window->move(placement.diagram->topLeft());
+    current_study_window->move(placement.diagram->topLeft() + area.topLeft());
   }
   resize(placement.main.size());
-  move(placement.main.topLeft());
+  move(placement.main.topLeft() + area.topLeft());
 }
 
 void StudyGamesMainWindow::_quick_start_mode(const std::string& game_mode) {

@@ -36,11 +36,12 @@ void StudyGamesMainWindow::_show_help() {
   text->setObjectName("help_text");
   text->setAccessibleName("User guide");
   text->setReadOnly(true);
+  // The guide's paragraphs are joined into long lines that wrap at the window's width.
   text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   text->setFont(shell::named_font("Arial", 10));
   text->document()->setDocumentMargin(10);
   text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  text->setPlainText(QString::fromStdString(games_help_text("en")));
+  text->setPlainText(QString::fromStdString(reflow_help_text(games_help_text("en"))));
   layout->addWidget(text, 1);
 
   auto* close_row = new QHBoxLayout;
@@ -50,10 +51,12 @@ void StudyGamesMainWindow::_show_help() {
   close_row->addStretch(1);
   layout->addLayout(close_row);
 
-  connect(english, &QPushButton::clicked, text,
-          [text] { text->setPlainText(QString::fromStdString(games_help_text("en"))); });
-  connect(ukrainian, &QPushButton::clicked, text,
-          [text] { text->setPlainText(QString::fromStdString(games_help_text("uk"))); });
+  connect(english, &QPushButton::clicked, text, [text] {
+    text->setPlainText(QString::fromStdString(reflow_help_text(games_help_text("en"))));
+  });
+  connect(ukrainian, &QPushButton::clicked, text, [text] {
+    text->setPlainText(QString::fromStdString(reflow_help_text(games_help_text("uk"))));
+  });
   connect(close, &QPushButton::clicked, help, &QDialog::close);
   help->show();
 }

@@ -284,10 +284,12 @@ QWidget* StudyGamesMainWindow::_build_study_panel() {
   w.board2_canvas = new Canvas(panel, size, size);
   w.board2_canvas->setObjectName("board2_canvas");
   w.board2_canvas->setAccessibleName("Board 2");
-  w.board2_canvas->setFixedSize(size, size);
+  // The board size setting is Board 2's preferred size; the board follows the window's size.
+  w.board2_canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  w.board2_canvas->setMinimumSize(200, 200);
   w.board2_canvas->setBackgroundBrush(QColor("#DCB35C"));
   layout->addSpacing(5);
-  layout->addWidget(w.board2_canvas, 0, Qt::AlignHCenter);
+  layout->addWidget(w.board2_canvas, 1);
   layout->addSpacing(2);
 
   const char* const nav_texts[] = {"⏮", "◀◀", "◀", "▶", "▶▶", "⏭"};
@@ -348,8 +350,8 @@ QWidget* StudyGamesMainWindow::_build_study_panel() {
   w.feedback_label->setStyleSheet("color: grey;");
   w.feedback_label->setWordWrap(true);
   box->addWidget(w.feedback_label);
+  // Board 2 takes the height left over (no stretch below the session box).
   layout->addWidget(w.session_box);
-  layout->addStretch(1);
   return panel;
 }
 

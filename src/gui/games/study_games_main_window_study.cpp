@@ -38,6 +38,11 @@ GameStudySession& StudyGamesMainWindow::study_session() {
       current_study_window = study_session_->diagram_window();
       _position_windows();
     };
+    // Every start sets the window's game and session, spaced-repetition games included.
+    hooks.session_started = [this] {
+      current_game_id = study_session_->current_game_id();
+      current_session_id = study_session_->current_session_id();
+    };
     hooks.session_finished = [this] {
       current_study_window = nullptr;
       current_game_id.reset();
@@ -80,8 +85,8 @@ void StudyGamesMainWindow::_configure_sequential() {
 void StudyGamesMainWindow::_apply_settings_to_session(int old_board2_size) {
   const int size = settings_.board2_size;
   if (size != old_board2_size && study_panel_.board2_canvas != nullptr) {
-    study_panel_.board2_canvas->setFixedSize(size, size);
     study_panel_.board2_canvas->set_requested_size(size, size);
+    study_panel_.board2_canvas->updateGeometry();
   }
   if (study_session_ != nullptr && study_session_->is_studying()) {
     study_session_->apply_settings(settings_);

@@ -20,8 +20,9 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-GameStudySession::GameStudySession(StudyPanel panel, GamesDatabase& games_db, StudyDatabase& study_db,
-                           StudySessionHooks hooks, QWidget* window, const Clock& clock)
+GameStudySession::GameStudySession(StudyPanel panel, GamesDatabase& games_db,
+                                   StudyDatabase& study_db, StudySessionHooks hooks,
+                                   QWidget* window, const Clock& clock)
     : panel_(std::move(panel)),
       games_db_(games_db),
       study_db_(study_db),
@@ -73,7 +74,7 @@ QString GameStudySession::clock_text(int seconds) {
 }
 
 StudyLoadOptions GameStudySession::load_options(const StudyGamesSettings& settings,
-                                            const std::string& mode) {
+                                                const std::string& mode) {
   StudyLoadOptions options;
   options.diagram_mode = settings.diagram_mode;
   options.moves_per_diagram = settings.diagram_moves_count;
@@ -125,8 +126,8 @@ void GameStudySession::check_studyable(const std::string& sgf) const {
 }
 
 bool GameStudySession::start_study(std::optional<std::int64_t> game_id,
-                               const StudyGamesSettings& settings,
-                               std::optional<std::string> mode_override) {
+                                   const StudyGamesSettings& settings,
+                                   std::optional<std::string> mode_override) {
   if (is_studying()) {
     finish_session();
   }
@@ -195,6 +196,9 @@ bool GameStudySession::start_study(std::optional<std::int64_t> game_id,
     }
     start_record();
     start_timer();
+    if (hooks_.session_started) {
+      hooks_.session_started();
+    }
     return true;
   } catch (const std::exception& e) {
     logger().error("Failed to start study session: {}", e.what());
@@ -430,13 +434,10 @@ void GameStudySession::apply_settings(const StudyGamesSettings& settings) {
   controller_->hint_board2_enabled = settings.hint_board2_enabled;
   controller_->hint_board2_size = settings.hint_board2_size;
   controller_->hint_board2_after = settings.hint_board2_after;
-  if (settings.board2_size != old_board2_size && diagram_window_ && board2_) {
-    board2_->set_board_size(settings.board2_size);
-    board2_->render_board();
-    board2_->show_hint();
-    if (hooks_.position_windows) {
-      hooks_.position_windows();
-    }
+  // Board 2 follows its canvas (Board2Manager::fit_to_canvas): the new preferred size reaches it
+  // through the window's layout and the placement of the windows.
+  if (settings.board2_size != old_board2_size && board2_ && hooks_.position_windows) {
+    hooks_.position_windows();
   }
 }
 

@@ -54,6 +54,9 @@ struct StudySessionHooks {
   std::function<void()> refresh_statistics;
   // Place the window and the diagram window (if any) side by side.
   std::function<void()> position_windows;
+  // Called last when a study has started and its session record is open (every start: the
+  // study modes, View Game and spaced-repetition games alike).
+  std::function<void()> session_started;
   // Called last when a session has finished (after the panels were swapped back).
   std::function<void()> session_finished;
   // Called after every move placed by a guess, once both boards, the feedback and the counters
@@ -116,8 +119,8 @@ class GameStudySession : public QObject {
   // Guess Next Move's shrinking hint around the next move on Board 2; size 0 or less clears.
   void show_guess_hint(int hint_size);
 
-  // Copies the Board hint settings into the controller and, when board2_size changed, gives
-  // Board 2 its new geometry (redrawn with its hint). For a settings change during a study.
+  // Copies the Board hint settings into the controller and, when board2_size changed, places
+  // the windows again (Board 2 then fits its canvas). For a settings change during a study.
   void apply_settings(const StudyGamesSettings& settings);
 
   bool is_studying() const { return controller_ != nullptr; }

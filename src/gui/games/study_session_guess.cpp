@@ -32,7 +32,10 @@ void GameStudySession::on_board_click(int x, int y) {
     const GuessResult result = controller_->check_guess(x, y);
     ++total_attempts_;
     if (result.is_correct) {
-      ++successful_moves_;
+      // A chunk placed again after "◀ Prev Chunk" is practice: its moves were counted already.
+      if (!result.is_repeat) {
+        ++successful_moves_;
+      }
       clear_hints();
       const int attempts = controller_->move_guesser.current_attempts;
       controller_->advance_move(result.x, result.y, result.color, attempts, seconds_on_move());
@@ -87,8 +90,10 @@ void GameStudySession::on_wrong_guess(int x, int y, const GuessResult& result) {
         std::max(0, initial - (attempts - 1) * settings_.guess_hint_reduce_per_attempt);
     if (reduced > 0) {
       show_guess_hint(reduced);
+      // Board 2 draws the region of side 2 x size + 1 around the move (at most 10): name that one.
+      const int side = HintRegion(0, 0, 2 * reduced + 1).size;
       set_feedback(q(fmt::format("Wrong! Distance: {:.1f} - Hint: {}x{} region (Attempt {})",
-                                 distance, reduced, reduced, attempts)),
+                                 distance, side, side, attempts)),
                    "red");
     } else {
       set_feedback(q(fmt::format("Wrong! Distance: {:.1f} - No more hints (Attempt {})", distance,

@@ -274,7 +274,7 @@ void JosekiMode::_update_statistics() {
 void JosekiMode::_show_end_of_variant() {
   if (!stats_label_) return;
   QString text = "🏁 End of variant";
-  if (!navigator_->in_tree()) {
+  if (!navigator_->in_tree() && !navigator_->known_position()) {
     text += "\n(not in the joseki tree)";
   }
   stats_label_->setText(text);
@@ -295,6 +295,7 @@ void JosekiMode::_update_comment() {
   if (!comment_text_) return;
   std::string comment;
   const auto& moves = navigator_->current_moves();
+  const auto& known = navigator_->known_position();
   if (pattern_loaded_) {
     const JosekiNode* node = sgf_parser_.root();
     for (const JosekiMove& move : moves) {
@@ -309,20 +310,35 @@ void JosekiMode::_update_comment() {
       }
       node = next;
     }
-    if (node != nullptr && !moves.empty()) comment = node->comment;
-  } else if (db() && !moves.empty() && navigator_->in_tree()) {
-    // The interface language first, English when the move has no comment in it.
+    // At the start the node is the pattern's root, whose comment introduces the pattern.
+    if (node != nullptr) comment = node->comment;
+  } else if (db() && !moves.empty() && (navigator_->in_tree() || known)) {
+    // The interface language first, English when the move has no comment in it. Off the tree's
+    // links the comment is the one of the move known from the other order.
+    std::optional<JosekiDatabaseV2::MoveId> move_id;
+    if (!navigator_->in_tree()) move_id = known->move_id;
     std::string language = Localization::get_language();
     for (char& c : language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     try {
       for (const std::string& code : {language, std::string("EN")}) {
-        comment = db()->get_move_comment(std::nullopt, code);
-        if (comment.empty()) comment = db()->get_move_short_comment(std::nullopt, code);
+        comment = db()->get_move_comment(move_id, code);
+        if (comment.empty()) comment = db()->get_move_short_comment(move_id, code);
         if (!comment.empty()) break;
       }
     } catch (const std::exception& e) {
       mode_log().error("Failed to read move comment: {}", e.what());
     }
+  }
+  if (known) {
+    // "Same position as after B 4-3, W 6-3, B 7-4.", in the orientation on the board.
+    std::string line;
+    for (const JosekiMove& move : known->line) {
+      line += line.empty() ? "" : ", ";
+      const auto point = navigator_->display_point(move.x, move.y);
+      line += move.color + " " +
+              (point ? joseki_transpositions::point_label(point->x, point->y) : "tenuki");
+    }
+    comment = "Same position as after " + line + "." + (comment.empty() ? "" : "\n\n" + comment);
   }
   comment_text_->setPlainText(shell::qs(comment));
 }

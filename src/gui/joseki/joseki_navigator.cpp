@@ -29,6 +29,8 @@ JosekiNavigator::JosekiNavigator(JosekiDatabaseV2* db) : db_(db), board_(19, 19)
 
 void JosekiNavigator::load_next_layer() {
   available_next_moves_.clear();
+  known_position_.reset();
+  linked_continuations_ = 0;
   if (db_ == nullptr) {
     nav_log().warn("Joseki database not initialized");
     return;
@@ -36,30 +38,64 @@ void JosekiNavigator::load_next_layer() {
   try {
     if (current_moves_.empty()) {
       available_next_moves_ = db_->get_next_moves(std::nullopt);
+      linked_continuations_ = available_next_moves_.size();
       return;
     }
-    if (!in_tree()) {
-      return;
-    }
-    std::vector<std::pair<int, int>> points;
-    points.reserve(current_moves_.size());
-    for (const JosekiMove& move : current_moves_) {
-      points.emplace_back(move.x, move.y);
-    }
-    const auto found = db_->search_position(points);
-    if (!found) {
-      std::string pairs;
-      for (const auto& [x, y] : points) {
-        pairs += (pairs.empty() ? "" : ", ") + std::string("(") + std::to_string(x) + ", " +
-                 std::to_string(y) + ")";
+    std::optional<JosekiDatabaseV2::MoveId> node;
+    if (in_tree()) {
+      std::vector<std::pair<int, int>> points;
+      points.reserve(current_moves_.size());
+      for (const JosekiMove& move : current_moves_) {
+        points.emplace_back(move.x, move.y);
       }
-      nav_log().warn("Position not found in database: [{}]", pairs);
-      return;
+      node = db_->search_position(points);
+      if (!node) {
+        std::string pairs;
+        for (const auto& [x, y] : points) {
+          pairs += (pairs.empty() ? "" : ", ") + std::string("(") + std::to_string(x) + ", " +
+                   std::to_string(y) + ")";
+        }
+        nav_log().warn("Position not found in database: [{}]", pairs);
+      } else {
+        available_next_moves_ = db_->get_next_moves(*node);
+      }
     }
-    available_next_moves_ = db_->get_next_moves(*found);
+    linked_continuations_ = available_next_moves_.size();
+    add_transpositions(node);
   } catch (const std::exception& e) {
     available_next_moves_.clear();
+    known_position_.reset();
+    linked_continuations_ = 0;
     nav_log().error("Failed to load next layer: {}", e.what());
+  }
+}
+
+void JosekiNavigator::add_transpositions(std::optional<JosekiDatabaseV2::MoveId> node) {
+  auto add = [this](const JosekiMove& move) {
+    for (const JosekiMove& known : available_next_moves_) {
+      if (known.x == move.x && known.y == move.y) return;
+    }
+    available_next_moves_.push_back(move);
+  };
+  // A pass of the screen has no place in the tree's lines.
+  if (std::any_of(current_moves_.begin(), current_moves_.end(),
+                  [](const JosekiMove& move) { return move.x < 0; })) {
+    return;
+  }
+  if (node) {
+    for (const JosekiMove& move :
+         joseki_transpositions::transposed_continuations(*db_, current_moves_, *node)) {
+      add(move);
+    }
+  }
+  known_position_ = joseki_transpositions::find_known_position(*db_, current_moves_, node);
+  if (known_position_) {
+    if (known_position_->line == current_moves_) {
+      known_position_.reset();
+      return;
+    }
+    nav_log().info("Position known from another move order: move {}", known_position_->move_id);
+    for (const JosekiMove& move : known_position_->continuations) add(move);
   }
 }
 
@@ -109,7 +145,14 @@ void JosekiNavigator::show_stone(const JosekiMove& move) {
 
 void JosekiNavigator::play_move(const JosekiMove& move) {
   show_stone(move);
-  const bool facade_follows = in_tree() && move.x >= 0;
+  const bool from_transposition =
+      std::find(
+          available_next_moves_.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                              linked_continuations_, available_next_moves_.size())),
+          available_next_moves_.end(), move) != available_next_moves_.end();
+  // A continuation from a transposition is not linked under the facade's move: the line leaves
+  // the tree's links there and goes on through the positions the tree knows from another order.
+  const bool facade_follows = in_tree() && move.x >= 0 && !from_transposition;
   current_moves_.push_back(move);
   tenuki_count_ = 0;
   ++position_version_;

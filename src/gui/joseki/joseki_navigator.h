@@ -8,6 +8,7 @@
 
 #include "core/board/go_board.h"
 #include "core/joseki/joseki_move.h"
+#include "gui/joseki/joseki_transpositions.h"
 #include "storage/joseki/joseki_database.h"
 
 namespace vemu {
@@ -26,9 +27,10 @@ struct SymmetricMatch {
 // Moves are (colour, x, y). The tree's tenuki is (colour, 0, 0) and has no stone; the screen's own
 // pass is (colour, −1, −1). The navigator keeps the facade in step with the moves: the facade
 // follows the leading moves that it found in the tree and is never moved by a move that comes
-// after a move it did not find (or after a pass), so it never drifts from the board; such moves
-// are "out of the tree" and have no continuations. Prev takes the facade back only for moves that
-// moved it.
+// after a move it did not find (or after a pass, or a continuation offered by a transposition),
+// so it never drifts from the board; such moves are "out of the tree". Off the tree a position
+// has continuations only when the tree knows it from another move order. Prev takes the facade
+// back only for moves that moved it.
 //
 // The navigator draws nothing and holds no widgets; the screen redraws after each change.
 class JosekiNavigator {
@@ -63,10 +65,21 @@ class JosekiNavigator {
   bool in_tree() const { return facade_depth_ == current_moves_.size(); }
 
   // Reloads the continuations of the position: the root moves at the start, otherwise those of
-  // the move found by looking the played points up from the root. Empty without a database, out
-  // of the tree, or when the lookup fails (logged "Position not found in database: ..."); a
-  // database error is logged ("Failed to load next layer: ...") and empties the list.
+  // the move found by looking the played points up from the root (a failed lookup is logged
+  // "Position not found in database: ..."). Transpositions add to them, after the linked ones and
+  // without repeating a point: the moves by which the tree move reaches a position known from
+  // another order, and, when the position itself is known from another order (known_position),
+  // the continuations of that known move mapped onto the current orientation; so a line that
+  // transposes into a known position goes on with its continuations even off the tree's links.
+  // Empty without a database; a database error is logged ("Failed to load next layer: ...") and
+  // empties the list.
   void load_next_layer();
+
+  // The tree move with the same position reached by another move order, when there is one; set
+  // by load_next_layer.
+  const std::optional<joseki_transpositions::KnownPosition>& known_position() const {
+    return known_position_;
+  }
 
   // The continuation that a click on the display point means. The symmetry in force is tried
   // first; then, for k = 0..7, the image of the point under k is compared with the stored points
@@ -118,6 +131,9 @@ class JosekiNavigator {
   // Puts the stone of a move at its display point under the symmetry in force.
   void show_stone(const JosekiMove& move);
   bool consistent_with_stones(int symmetry) const;
+  // Adds the continuations that transpositions give (see load_next_layer); `node` is the tree
+  // move of the position, when the facade stands on it.
+  void add_transpositions(std::optional<JosekiDatabaseV2::MoveId> node);
 
   JosekiDatabaseV2* db_;
   GoBoard board_;
@@ -129,6 +145,10 @@ class JosekiNavigator {
   std::set<std::vector<JosekiMove>> session_history_;
   int total_moves_ = 0;
   std::size_t facade_depth_ = 0;
+  std::optional<joseki_transpositions::KnownPosition> known_position_;
+  // The continuations from available_next_moves_ on this index come from transpositions; the
+  // facade, which follows links only, does not follow them.
+  std::size_t linked_continuations_ = 0;
   std::uint64_t position_version_ = 0;
 };
 

@@ -238,7 +238,20 @@ void JosekiTraining::replay_click(std::optional<BoardPoint> point) {
     return;
   }
   const auto expected = target_point();
-  if (expected && *expected == *point && student_to_move()) {
+  if (!student_to_move()) {
+    // The program's reply is pending. A click on its point plays it at once (the pending reply
+    // then finds the position changed and is dropped); any other click is ignored, never held
+    // against the student.
+    if (expected && *expected == *point) {
+      const JosekiMove move = target_[step_];
+      ++step_;
+      attempts_ = 0;
+      host_.play_move(move);
+      schedule_replay_reply();
+    }
+    return;
+  }
+  if (expected && *expected == *point) {
     replay_right();
   } else {
     replay_wrong(point);

@@ -2,6 +2,7 @@
 target_sources(vemu_gui PRIVATE
   joseki_settings.h joseki_settings.cpp
   joseki_symmetry.h joseki_symmetry.cpp
+  joseki_transpositions.h joseki_transpositions.cpp
   joseki_navigator.h joseki_navigator.cpp
   joseki_board_view.h joseki_board_view.cpp
   joseki_loading_window.h joseki_loading_window.cpp

@@ -87,6 +87,14 @@ QWidget* LessonsMode::_build_left_panel(QWidget* parent) {
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(5, 5, 5, 5);
 
+  // The lesson's header: its title and level stay in view for the whole lesson, while the
+  // messages area moves on to the stages.
+  header_label_ = new QLabel(panel);
+  header_label_->setObjectName("lesson_header");
+  header_label_->setFont(named_font("Arial", 11, true));
+  header_label_->setTextFormat(Qt::PlainText);
+  layout->addWidget(header_label_);
+
   canvas_ = new Canvas(panel, kCanvasSize, kCanvasSize);
   canvas_->setObjectName("lessons_board");
   canvas_->setAccessibleName("Дошка уроку");
@@ -263,9 +271,11 @@ void LessonsMode::_start_standard_lesson(const LessonRecord& lesson) {
   guess_mode_active_ = false;
   _start_timer();
   const Row& row = lesson.lesson;
-  _show_message("📚 Урок: " + row.text_or("title", "") + "\n📊 Рівень: " +
-                row.text_or("difficulty", "") + "\n📂 Категорія: " +
-                row.text_or("category", "") + "\n\n⏱ Таймер запущено\nПочинаємо урок...");
+  header_label_->setText(
+      qs("📚 " + row.text_or("title", "") + "   📊 " + row.text_or("difficulty", "")));
+  _show_message(
+      "📚 Урок: " + row.text_or("title", "") + "\n📊 Рівень: " + row.text_or("difficulty", "") +
+      "\n📂 Категорія: " + row.text_or("category", "") + "\n\n⏱ Таймер запущено\nПочинаємо урок...");
   mode_log().info("Lesson started: {}", row.text_or("title", ""));
   _start_variation_stage();
 }

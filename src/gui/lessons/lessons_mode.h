@@ -17,7 +17,6 @@
 #include "gui/toolkit/scheduler.h"
 #include "storage/lessons/lessons_database.h"
 
-
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -175,6 +174,8 @@ class LessonsMode : public QObject {
   QPlainTextEdit* comments() const { return comments_; }
   QListWidget* lesson_list() const { return lesson_list_; }
   QLabel* clock_label() const { return clock_label_; }
+  // "📚 {title}   📊 {difficulty}" of the running lesson, above the board; empty before one.
+  QLabel* header_label() const { return header_label_; }
   QDialog* settings_dialog() const { return settings_dialog_; }
 
  private:
@@ -235,6 +236,9 @@ class LessonsMode : public QObject {
   std::vector<VariationMove> current_moves_;
   int current_move_ = 0;
   std::vector<VariationMove> practice_stones_;
+  // Stones the student placed in the current practice stage, navigation steps included: the
+  // colours alternate over the whole stage, black first.
+  int practice_stone_count_ = 0;
 
   std::vector<VariationMove> target_variation_;
   int target_variation_index_ = 0;
@@ -267,6 +271,7 @@ class LessonsMode : public QObject {
   QPlainTextEdit* comments_ = nullptr;
   QListWidget* lesson_list_ = nullptr;
   QLabel* clock_label_ = nullptr;
+  QLabel* header_label_ = nullptr;
   QPointer<QDialog> settings_dialog_;
   QSpinBox* settings_spin_ = nullptr;
 };

@@ -41,6 +41,7 @@ void LessonsMode::_enter_stage(const char* stage) {
   current_stage_ = stage;
   guess_mode_active_ = false;
   practice_stones_.clear();
+  practice_stone_count_ = 0;
 }
 
 void LessonsMode::_place(const VariationMove& move) {
@@ -89,12 +90,13 @@ void LessonsMode::_show_next_move(int index) {
     _refresh_board();
   }
   if (index + 1 < static_cast<int>(moves.size())) {
-    _after(kShowStepMs, [this, index] { _show_next_move(index + 1); }, stage_timers_);
+    _after(
+        kShowStepMs, [this, index] { _show_next_move(index + 1); }, stage_timers_);
     return;
   }
-  _show_message(fmt::format(
-      "Варіант {}\n\nВаріант показано.\nНатисніть '⏭ Наступний крок' для продовження.",
-      current_variation_index_ + 1));
+  _show_message(
+      fmt::format("Варіант {}\n\nВаріант показано.\nНатисніть '⏭ Наступний крок' для продовження.",
+                  current_variation_index_ + 1));
 }
 
 // --- Practice stage ---
@@ -130,7 +132,8 @@ void LessonsMode::_practice_click(int x, int y) {
   if (!current_lesson_) {
     return;
   }
-  practice_stones_.push_back({practice_stones_.size() % 2 == 0 ? "B" : "W", x, y});
+  practice_stones_.push_back({practice_stone_count_ % 2 == 0 ? "B" : "W", x, y});
+  ++practice_stone_count_;
   _refresh_board();
 }
 

@@ -151,6 +151,9 @@ class VemuJosekiTree {
   void add_transposition(MoveId move_id, MoveId alternative_parent_id);
   // Alternative parents in the order they were added.
   std::vector<MoveId> get_transpositions(MoveId move_id);
+  // The moves that name the parent as an alternative parent (the known positions that one move
+  // after the parent reaches by another move order), in the order the rows were added.
+  std::vector<MoveId> get_transposed_moves(MoveId alternative_parent_id);
   // Number of rows of joseki_transpositions.
   std::int64_t get_total_transpositions();
   // The move's own parent first, then its alternative parents, each once.

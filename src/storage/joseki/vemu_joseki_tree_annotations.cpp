@@ -187,6 +187,17 @@ std::vector<VemuJosekiTree::MoveId> VemuJosekiTree::get_transpositions(MoveId mo
   return parents;
 }
 
+std::vector<VemuJosekiTree::MoveId> VemuJosekiTree::get_transposed_moves(
+    MoveId alternative_parent_id) {
+  auto query = prepared(
+      "SELECT move_id FROM joseki_transpositions WHERE "
+      "alternative_parent_id = ? ORDER BY rowid");
+  query->bind(1, alternative_parent_id);
+  std::vector<MoveId> moves;
+  while (query->executeStep()) moves.push_back(query->getColumn(0).getInt64());
+  return moves;
+}
+
 std::int64_t VemuJosekiTree::get_total_transpositions() {
   return db().execAndGet("SELECT COUNT(*) FROM joseki_transpositions").getInt64();
 }

@@ -288,6 +288,37 @@ TEST(GameStudyControllerTest, SequentialChunksCompleteAndGoBack) {
   EXPECT_EQ(r.controller.get_current_diagram()->start_move, 21);
 }
 
+TEST(GameStudyControllerTest, AChunkPlacedAgainIsPracticeForTheCounts) {
+  Recorder r;
+  StudyLoadOptions options;
+  options.game_mode = "sequential_memorization";
+  options.sequential_chunk_size = 10;
+  r.controller.load_game(game_with_moves(22), options);
+  for (int i = 0; i < 14; ++i) r.play_next_correctly();
+  r.controller.sequential_go_back_chunk();
+  EXPECT_EQ(r.controller.furthest_move_index, 14);
+
+  // Moves 11 to 14 again: judged as before, but counted once only.
+  const auto move = *r.controller.diagram_renderer->get_move_at(11);
+  const auto wrong = r.controller.check_guess(move.x + 1, move.y);
+  EXPECT_FALSE(wrong.is_correct);
+  EXPECT_TRUE(wrong.is_repeat);
+  const auto right = r.controller.check_guess(move.x, move.y);
+  EXPECT_TRUE(right.is_correct);
+  EXPECT_TRUE(right.is_repeat);
+  r.controller.advance_move(right.x, right.y, right.color, 2, 1.0);
+  for (int i = 0; i < 3; ++i) r.play_next_correctly();
+  // Move 15 is new again (a wrong first guess here, so it is no first-try success).
+  EXPECT_FALSE(r.controller.check_guess(0, 18).is_repeat);
+  while (!r.controller.is_game_completed()) r.play_next_correctly();
+
+  const auto stats = r.controller.move_guesser.get_statistics();
+  EXPECT_EQ(stats.success_count, 22);
+  EXPECT_EQ(stats.first_try_count, 21);
+  EXPECT_EQ(stats.total_moves_attempted, 14 + 2 + 3 + 1 + 8);
+  EXPECT_DOUBLE_EQ(r.controller.get_progress_info().completion_percent, 100.0);
+}
+
 TEST(GameStudyControllerTest, GoingBackKeepsStonesPlayedBeforeTheChunk) {
   // In the fixture, move 16 (White) is on the point of move 6 and move 17 (Black) on the point
   // of move 2 (White). Taking back moves 11 to 17 must leave moves 2 and 6 on the board.

@@ -266,12 +266,13 @@ TEST_F(RendererTest, TopRightCornerHasStubsAndCountsLabelsFromTheRight) {
   EXPECT_EQ(below, 12);
   EXPECT_EQ(canvas.find_withtag("stub").size(), 24u);
 
-  // Labels on the top (y = 25) and right (x = 40 + 11 × 30 + 15 = 385) only.
+  // Labels on the top (y = 40 − 24) and right (x = 40 + 11 × 30 + 22 = 392) only: beyond the
+  // stones of the outer lines (radius 13), 9 pixels sideways and 11 above.
   int top = 0;
   int right = 0;
   for (ItemId id : canvas.find_withtag("coordinate")) {
     const CanvasItemInfo info = canvas.item(id);
-    if (info.coords[1] == 25) {
+    if (info.coords[1] == 16) {
       ++top;
       // Column labels count from the right edge: the board's last column is "1".
       if (info.coords[0] == 370) {
@@ -280,7 +281,7 @@ TEST_F(RendererTest, TopRightCornerHasStubsAndCountsLabelsFromTheRight) {
       if (info.coords[0] == 40) {
         EXPECT_EQ(info.text, "C");
       }
-    } else if (info.coords[0] == 385) {
+    } else if (info.coords[0] == 392) {
       ++right;
       if (info.coords[1] == 40) {
         EXPECT_EQ(info.text, "1");
@@ -313,10 +314,11 @@ TEST_F(RendererTest, CoordinateModesOnTheFullBoard) {
   renderer.settings.coordinates_mode = "1 side";
   renderer.settings.show_coordinates = true;
   draw();
-  // One side: rows on the left at x = 25, columns at the bottom at y = 40 + 19 × 30 − 4.
+  // One side: rows on the left at x = 40 − 22, columns at the bottom at y = 40 + 18 × 30 + 24,
+  // clear of the stones on the first and last lines.
   for (ItemId id : canvas.find_withtag("coordinate")) {
     const auto c = canvas.coords(id);
-    EXPECT_TRUE(c[0] == 25 || c[1] == 606) << c[0] << "," << c[1];
+    EXPECT_TRUE(c[0] == 18 || c[1] == 604) << c[0] << "," << c[1];
   }
   const auto labels = texts("coordinate");
   EXPECT_NE(std::find(labels.begin(), labels.end(), "A"), labels.end());

@@ -49,6 +49,15 @@ TEST(StudyBoardGeometry, SizesAndClickRounding) {
     EXPECT_EQ(g.margin, c.margin) << c.size;
     EXPECT_EQ(g.cell, c.cell) << c.size;
   }
+  // With coordinates the margin holds half a stone and the labels.
+  for (const SizeCase c : {SizeCase{1000, 42, 50}, {900, 40, 45}, {600, 32, 29}}) {
+    const StudyBoardGeometry g(c.size, true);
+    EXPECT_EQ(g.margin, c.margin) << c.size;
+    EXPECT_EQ(g.cell, c.cell) << c.size;
+  }
+  EXPECT_EQ(StudyBoardGeometry::fitting_side(1020, 900, 120), 900);
+  EXPECT_EQ(StudyBoardGeometry::fitting_side(700, 500, 120), 500);
+  EXPECT_EQ(StudyBoardGeometry::fitting_side(400, 900, 120), 280);
   const StudyBoardGeometry g(1000);
   struct ClickCase {
     double px;
@@ -191,6 +200,68 @@ TEST_F(Board1ManagerTest, HintAndClicks) {
   EXPECT_EQ(clicks.size(), 1u);
 }
 
+// Every coordinate label lies beyond the stones of the outer lines and inside the canvas.
+void expect_labels_clear_of_stones(const Canvas& canvas, const StudyBoardGeometry& g) {
+  const double radius = g.cell / 2.0 - 2;
+  const double first = g.margin;
+  const double last = g.margin + 18.0 * g.cell;
+  const auto labels = canvas.find_withtag("coordinate");
+  ASSERT_FALSE(labels.empty());
+  for (ItemId id : labels) {
+    const QRectF box = canvas.bbox(id);
+    const bool outside = box.right() < first - radius || box.left() > last + radius ||
+                         box.bottom() < first - radius || box.top() > last + radius;
+    EXPECT_TRUE(outside) << "label " << canvas.item(id).text.toStdString() << " at "
+                         << box.center().x() << "," << box.center().y();
+    EXPECT_GE(box.left(), 0);
+    EXPECT_GE(box.top(), 0);
+    EXPECT_LE(box.right(), g.size);
+    EXPECT_LE(box.bottom(), g.size);
+  }
+}
+
+TEST(Board1FitTest, TheBoardFitsItsCanvasAndTheOverlapsStandBesideIt) {
+  // A canvas with the strip for the overlaps beside a 900-pixel board.
+  Canvas canvas(nullptr, 900 + Board1Manager::kOverlayStripWidth, 900);
+  canvas.show();  // a shown canvas gets its resize events at once
+  std::vector<StudyPoint> clicks;
+  Board1Manager manager(&canvas, 900, [&](int x, int y) { clicks.push_back({x, y}); });
+  GameStudyController controller;
+  controller.load_game(game_with_moves(30));
+  manager.set_controller(&controller);
+  manager.render_diagram();
+  manager.show_hint();
+  expect_labels_clear_of_stones(canvas, manager.geometry);
+
+  QStringList footnotes;
+  for (int i = 0; i < 11; ++i) footnotes << QStringLiteral("%1 at %2").arg(180 + i).arg(100 + i);
+  manager.overlap_overlay->update_overlaps(footnotes);
+  const QRect panel = manager.overlap_overlay->geometry();
+  EXPECT_GT(panel.left(), manager.geometry.pixel(18) + manager.geometry.cell / 2.0)
+      << "the panel covers no point";
+
+  // A smaller window: the board shrinks to the canvas, the hint keeps its region, clicks follow.
+  const auto hint_before = canvas.bbox(canvas.find_withtag("hint").at(0));
+  canvas.resize(500 + Board1Manager::kOverlayStripWidth, 500);
+  EXPECT_EQ(manager.geometry.size, 500);
+  const auto hints = canvas.find_withtag("hint");
+  ASSERT_EQ(hints.size(), 1u);
+  EXPECT_NEAR(canvas.bbox(hints[0]).width() / hint_before.width(), manager.geometry.cell / 45.0,
+              0.05);
+  EXPECT_EQ(canvas.find_withtag("stone").size(), 30u);
+  expect_labels_clear_of_stones(canvas, manager.geometry);
+  const int px = static_cast<int>(manager.geometry.pixel(7));
+  const int py = static_cast<int>(manager.geometry.pixel(12));
+  QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {}, QPoint(px, py));
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0], (StudyPoint{7, 12}));
+  EXPECT_GT(manager.overlap_overlay->geometry().left(), manager.geometry.pixel(18));
+
+  // A larger one: the board grows with it.
+  canvas.resize(1100 + Board1Manager::kOverlayStripWidth, 1100);
+  EXPECT_EQ(manager.geometry.size, 1100);
+}
+
 class Board2ManagerTest : public ::testing::Test {
  protected:
   std::vector<QPointer<QAbstractButton>> button_list() {
@@ -219,8 +290,9 @@ TEST_F(Board2ManagerTest, ReplayAppliesCapturesAndMarksTheLastMove) {
   EXPECT_EQ(manager.board.get_stone(6, 4), Stone::black());
   const auto markers = canvas.find_withtag("last_move_marker");
   ASSERT_EQ(markers.size(), 1u);
-  const double cx = 20 + 5 * 31;
-  const double cy = 20 + 3 * 31;
+  // 600 px with coordinates: margin 32, cell 29; the square's half side is 29 / 4 = 7.
+  const double cx = 32 + 5 * 29;
+  const double cy = 32 + 3 * 29;
   EXPECT_EQ(canvas.coords(markers[0]), (std::vector<double>{cx - 7, cy - 7, cx + 7, cy + 7}));
   EXPECT_EQ(canvas.item(markers[0]).outline, "red");
 }
@@ -277,7 +349,7 @@ TEST_F(Board2ManagerTest, HintsAndWrongClickCircle) {
   // Columns and rows 0 to 4: half a cell outside the first and the fifth line.
   EXPECT_EQ(
       canvas.coords(hints[0]),
-      (std::vector<double>{20 - 15.5, 20 - 15.5, 20 + 4 * 31 + 15.5 - 1, 20 + 4 * 31 + 15.5 - 1}));
+      (std::vector<double>{32 - 14.5, 32 - 14.5, 32 + 4 * 29 + 14.5 - 1, 32 + 4 * 29 + 14.5 - 1}));
   manager.show_hint_at(5, 5, 0);
   EXPECT_TRUE(canvas.find_withtag("hint").empty());
 
@@ -293,10 +365,43 @@ TEST_F(Board2ManagerTest, HintsAndWrongClickCircle) {
   manager.show_wrong_click_hint(4, 4);
   const auto circles = canvas.find_withtag("wrong_click");
   ASSERT_EQ(circles.size(), 1u);
-  EXPECT_EQ(canvas.coords(circles[0]), (std::vector<double>{144 - 8, 144 - 8, 144 + 8, 144 + 8}));
+  EXPECT_EQ(canvas.coords(circles[0]), (std::vector<double>{148 - 8, 148 - 8, 148 + 8, 148 + 8}));
   manager.enable_navigation();
   manager.nav_forward_1();
   EXPECT_TRUE(canvas.find_withtag("wrong_click").empty());
+}
+
+}  // namespace
+}  // namespace vemu
+
+namespace vemu {
+namespace {
+
+TEST_F(Board2ManagerTest, TheBoardFollowsItsCanvasWithTheSameHint) {
+  canvas.show();
+  controller.load_game(game_with_moves(40));
+  manager.set_controller(&controller);
+  place_moves(controller, 12);
+  manager.render_board();
+  manager.show_hint_at(5, 5, 2);
+  std::vector<StudyPoint> clicks;
+  manager.on_click = [&](int x, int y) { clicks.push_back({x, y}); };
+
+  canvas.resize(420, 380);
+  EXPECT_EQ(manager.geometry.size, 380);
+  EXPECT_EQ(canvas.find_withtag("stone").size(), 12u);
+  EXPECT_EQ(canvas.find_withtag("last_move_marker").size(), 1u);
+  const auto hints = canvas.find_withtag("hint");
+  ASSERT_EQ(hints.size(), 1u);
+  const QRectF box = canvas.bbox(hints[0]);
+  EXPECT_NEAR(box.left(), manager.geometry.pixel(3) - manager.geometry.cell / 2.0, 2.0);
+  EXPECT_NEAR(box.right(), manager.geometry.pixel(7) + manager.geometry.cell / 2.0, 2.0);
+  expect_labels_clear_of_stones(canvas, manager.geometry);
+  QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {},
+                    QPoint(static_cast<int>(manager.geometry.pixel(16)),
+                           static_cast<int>(manager.geometry.pixel(2))));
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0], (StudyPoint{16, 2}));
 }
 
 }  // namespace

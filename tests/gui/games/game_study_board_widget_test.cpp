@@ -21,7 +21,8 @@ struct Completed {
 
 class GameStudyBoardWidgetTest : public GameStudyTest {
  protected:
-  // Board 1 of 500 pixels (margin 20, cell 25), Board 2 of 400 (margin 20, cell 20).
+  // Board 1 of 500 pixels (margin 29, cell 24, with the coordinates' room), Board 2 of 400
+  // (margin 27, cell 19).
   GameStudyBoardWidget& make_widget(const std::string& sgf, const GameStudyOptions& options = {}) {
     widget = std::make_unique<GameStudyBoardWidget>(
         nullptr, 500, 400,
@@ -53,15 +54,45 @@ TEST_F(GameStudyBoardWidgetTest, GeometryAndClicksFollowTheStudyBoardRule) {
   EXPECT_FALSE(big.point_at(30, 30 + 18 * 52 + 27).has_value());
 
   auto& w = make_widget(game_with_moves(10));
+  EXPECT_EQ(w.board1_geometry.margin, 29);
+  EXPECT_EQ(w.board1_geometry.cell, 24);
+  EXPECT_EQ(w.board2_geometry.margin, 27);
+  EXPECT_EQ(w.board2_geometry.cell, 19);
   // A click on Board 1 at move 1's point (0, 0) and one on Board 2 at move 2's point (1, 0).
-  QTest::mouseClick(w.board1_canvas()->viewport(), Qt::LeftButton, {}, QPoint(20 + 3, 20 - 4));
+  QTest::mouseClick(w.board1_canvas()->viewport(), Qt::LeftButton, {}, QPoint(29 + 3, 29 - 4));
   EXPECT_EQ(w.current_move_index, 1);
-  QTest::mouseClick(w.board2_canvas()->viewport(), Qt::LeftButton, {}, QPoint(20 + 20, 20));
+  QTest::mouseClick(w.board2_canvas()->viewport(), Qt::LeftButton, {}, QPoint(27 + 19, 27));
   EXPECT_EQ(w.current_move_index, 2);
   // Off the board: no attempt is counted.
   QTest::mouseClick(w.board1_canvas()->viewport(), Qt::LeftButton, {}, QPoint(499, 499));
   EXPECT_EQ(w.move_guesser.current_attempts, 0);
   EXPECT_EQ(w.move_guesser.total_moves_attempted, 2);
+}
+
+TEST_F(GameStudyBoardWidgetTest, BoardsFitTheirWindowWithTheOverlapsBesideBoardOne) {
+  auto& w = make_widget(game_with_moves(60));
+  w.resize(1200, 800);
+  w.show();
+  const int wide1 = w.board1_geometry.size;
+  EXPECT_LE(wide1, w.board1_canvas()->height());
+  EXPECT_LE(wide1 + GameStudyBoardWidget::kOverlayStripWidth, w.board1_canvas()->width());
+  EXPECT_LE(w.board2_geometry.size, w.board2_canvas()->width());
+  // A smaller window: both boards shrink, whole, and a click maps through the new geometry.
+  w.resize(700, 420);
+  QCoreApplication::processEvents();
+  EXPECT_LT(w.board1_geometry.size, wide1);
+  EXPECT_LE(w.board1_geometry.size + GameStudyBoardWidget::kOverlayStripWidth,
+            w.board1_canvas()->width());
+  EXPECT_LE(w.board1_geometry.size, w.board1_canvas()->height());
+  EXPECT_LE(w.board2_geometry.size, w.board2_canvas()->width());
+  EXPECT_LE(w.board2_geometry.size, w.board2_canvas()->height());
+  const QPointF first(w.board1_geometry.pixel(0), w.board1_geometry.pixel(0));
+  QTest::mouseClick(w.board1_canvas()->viewport(), Qt::LeftButton, {}, first.toPoint());
+  EXPECT_EQ(w.current_move_index, 1);
+  const QPointF second(w.board2_geometry.pixel(1), w.board2_geometry.pixel(0));
+  QTest::mouseClick(w.board2_canvas()->viewport(), Qt::LeftButton, {}, second.toPoint());
+  EXPECT_EQ(w.current_move_index, 2);
+  EXPECT_EQ(w.board2_canvas()->find_withtag("stone").size(), 2u);
 }
 
 TEST_F(GameStudyBoardWidgetTest, LoadingDrawsTheFirstDiagramAndStartsAtMoveZero) {

@@ -231,7 +231,7 @@ TEST_F(GameStudyWindowTest, OpeningFromAGameRowUsesItsOwnConnectionAndReportsFai
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowTitle().toStdString(), "Study Game: Cho vs Unknown");
   EXPECT_EQ(window->board_widget()->total_moves, 12);
-  EXPECT_EQ(window->board_widget()->board1_canvas()->width(), 600);
+  EXPECT_EQ(window->board_widget()->board1_size, 600);
   guess_moves(*window->board_widget(), 1);
   window->close();
   flush_deletions();

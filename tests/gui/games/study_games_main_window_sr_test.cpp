@@ -76,6 +76,10 @@ TEST_F(GamesWindowSrTest, PausedAtMove37TheNextWindowContinuesThere) {
   ASSERT_TRUE(study_panel_shown());
   EXPECT_EQ(study().current_game_id(), ids[1]);
   EXPECT_EQ(window_->selected_game_id(), ids[1]);
+  // The window knows the SR game's game and session record like a plain study's.
+  EXPECT_EQ(window_->current_game_id, ids[1]);
+  ASSERT_TRUE(study().current_session_id().has_value());
+  EXPECT_EQ(window_->current_session_id, study().current_session_id());
   EXPECT_EQ(sr_menu(), active);
   guess_moves(37);
 
@@ -96,6 +100,7 @@ TEST_F(GamesWindowSrTest, PausedAtMove37TheNextWindowContinuesThere) {
   window_->game_menu_entry("▶️ Continue Study")->trigger();
   ASSERT_TRUE(study_panel_shown());
   EXPECT_EQ(study().current_game_id(), ids[1]);
+  EXPECT_EQ(window_->current_session_id, study().current_session_id());
   ASSERT_NE(study().controller(), nullptr);
   EXPECT_EQ(study().controller()->current_move_index, 37);
   EXPECT_EQ(study().board2()->navigation_move_index, 37);

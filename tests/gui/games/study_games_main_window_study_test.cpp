@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -40,8 +41,12 @@ TEST_F(GamesWindowStudyTest, FullStudyFromTheListUntilTheDiagramWindowCloses) {
   EXPECT_EQ(window.current_study_window.data(), diagram.data());
   // Board 1 on the left, 20 pixels of gap, this window on the right, both top-aligned (the
   // offscreen platform may add a window frame of a few pixels to the shown window).
-  EXPECT_EQ(diagram->size(),
-            QSize(window.settings().board1_size + 40, window.settings().board1_size + 40));
+  // The sizes fit the screen (the boards shrink when it is too small for them).
+  const auto placement = StudyGamesMainWindow::placement_for(
+      window.screen()->availableGeometry().size(), window.settings().board1_size,
+      window.settings().board2_size, true);
+  ASSERT_TRUE(placement.diagram.has_value());
+  EXPECT_EQ(diagram->size(), placement.diagram->size());
   EXPECT_NEAR(diagram->x() + diagram->width() + 20, window.x(), 4);
   EXPECT_NEAR(diagram->y(), window.y(), 4);
   EXPECT_EQ(window.study_panel().game_info_label->text(), "Kato Ryo vs Min Seojun (B+R)");

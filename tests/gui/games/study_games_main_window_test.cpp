@@ -2,10 +2,11 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -14,7 +15,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QKeyEvent>
 #include <QTest>
 
 #include "core/util/random.h"
@@ -42,7 +42,8 @@ class StudyGamesMainWindowTest : public testing::GamesWindowTest {
       return entries;
     }
     for (QAction* action : menu->actions()) {
-      entries.push_back(action->isSeparator() ? "-" : action->text().replace("&&", "&").toStdString());
+      entries.push_back(action->isSeparator() ? "-"
+                                              : action->text().replace("&&", "&").toStdString());
     }
     return entries;
   }
@@ -80,12 +81,12 @@ TEST_F(StudyGamesMainWindowTest, BuildsTheWindowWithItsMenusListAndHiddenStudyPa
                                       "Import ZIP Archive...", "Import the Classic Games...",
                                       "-", "Exit"}));
   EXPECT_EQ(menu_entries("menu_game"),
-            (std::vector<std::string>{
-                "📚 Full Study (Diagrams + Replay)", "🎯 Guess Next Move",
-                "  ⚙ Configure Guess Next Move...", "-", "🧠 Sequential Memorization",
-                "  ⚙ Configure Sequential...", "-", "🎓 Spaced Repetition Study",
-                "▶️ Continue Study", "⏹ Stop Study", "📊 Study Statistics", "-", "Random Game",
-                "👁 View Game", "-", "⚙ Settings..."}));
+            (std::vector<std::string>{"📚 Full Study (Diagrams + Replay)", "🎯 Guess Next Move",
+                                      "  ⚙ Configure Guess Next Move...", "-",
+                                      "🧠 Sequential Memorization", "  ⚙ Configure Sequential...",
+                                      "-", "🎓 Spaced Repetition Study", "▶️ Continue Study",
+                                      "⏹ Stop Study", "📊 Study Statistics", "-", "Random Game",
+                                      "👁 View Game", "-", "⚙ Settings..."}));
   EXPECT_EQ(menu_entries("menu_statistics"),
             (std::vector<std::string>{"View Statistics...", "Daily Stats..."}));
   EXPECT_EQ(menu_entries("menu_help"), (std::vector<std::string>{"How to Use", "About"}));
@@ -266,10 +267,13 @@ TEST_F(StudyGamesMainWindowTest, PlacementPutsTheDiagramLeftAndTheWindowRight) {
     std::optional<QRect> diagram_rect;
   };
   const Case cases[] = {
-      {{1920, 1080}, 900, 550, true, {1115, 70, 650, 850}, QRect(155, 70, 940, 940)},
-      {{1280, 1024}, 1000, 600, true, {1060, 0, 700, 900}, QRect(0, 0, 1040, 1040)},
+      // The diagram window holds Board 1 and, beside it, the 120-pixel strip of the overlaps.
+      {{1920, 1080}, 900, 550, true, {1175, 70, 650, 850}, QRect(95, 70, 1060, 940)},
+      // Too small for the preferred boards: both shrink by 0.625 to fit side by side.
+      {{1280, 1024}, 1000, 600, true, {805, 174, 475, 675}, QRect(0, 174, 785, 665)},
       {{1920, 1080}, 900, 550, false, {635, 115, 650, 850}, std::nullopt},
-      {{500, 400}, 900, 550, false, {0, 0, 650, 850}, std::nullopt},
+      // Never below a 200-pixel board.
+      {{500, 400}, 900, 550, false, {100, 0, 300, 500}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen.width());
@@ -316,8 +320,8 @@ TEST_F(StudyGamesMainWindowTest, SettingsReloadWhenTheDialogClosesAndResizeBoard
   StudyGamesMainWindow& window = open_window();
   window._open_settings();
   // The dialogs carry no meta-object of their own, so they are found by name.
-  auto* dialog = static_cast<StudySettingsDialog*>(
-      window.findChild<QDialog*>("study_settings_dialog"));
+  auto* dialog =
+      static_cast<StudySettingsDialog*>(window.findChild<QDialog*>("study_settings_dialog"));
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isModal());
   auto* board2 = dialog->findChild<QSpinBox*>("board2_size");
@@ -352,14 +356,24 @@ TEST_F(StudyGamesMainWindowTest, HelpHasEverySectionInBothLanguagesAndAboutItsLi
   EXPECT_EQ(help->size(), QSize(800, 600));
   auto* text = help->findChild<QPlainTextEdit*>("help_text");
   EXPECT_TRUE(text->isReadOnly());
-  const std::vector<std::string> english = {
-      "VEMU STUDY GAMES - USER GUIDE", "📚 OVERVIEW", "🎮 GAME MODES", "🔍 GAME MANAGEMENT",
-      "⚙️ SETTINGS", "📊 STATISTICS", "💡 TIPS & BEST PRACTICES", "⌨️ KEYBOARD SHORTCUTS",
-      "❓ TROUBLESHOOTING"};
-  const std::vector<std::string> ukrainian = {
-      "VEMU STUDY GAMES - ПОСІБНИК КОРИСТУВАЧА", "📚 ОГЛЯД", "🎮 РЕЖИМИ ГРИ",
-      "🔍 КЕРУВАННЯ ІГРАМИ", "⚙️ НАЛАШТУВАННЯ", "📊 СТАТИСТИКА", "💡 ПОРАДИ ТА КРАЩІ ПРАКТИКИ",
-      "⌨️ ГАРЯЧІ КЛАВІШІ", "❓ УСУНЕННЯ ПРОБЛЕМ"};
+  const std::vector<std::string> english = {"VEMU STUDY GAMES - USER GUIDE",
+                                            "📚 OVERVIEW",
+                                            "🎮 GAME MODES",
+                                            "🔍 GAME MANAGEMENT",
+                                            "⚙️ SETTINGS",
+                                            "📊 STATISTICS",
+                                            "💡 TIPS & BEST PRACTICES",
+                                            "⌨️ KEYBOARD SHORTCUTS",
+                                            "❓ TROUBLESHOOTING"};
+  const std::vector<std::string> ukrainian = {"VEMU STUDY GAMES - ПОСІБНИК КОРИСТУВАЧА",
+                                              "📚 ОГЛЯД",
+                                              "🎮 РЕЖИМИ ГРИ",
+                                              "🔍 КЕРУВАННЯ ІГРАМИ",
+                                              "⚙️ НАЛАШТУВАННЯ",
+                                              "📊 СТАТИСТИКА",
+                                              "💡 ПОРАДИ ТА КРАЩІ ПРАКТИКИ",
+                                              "⌨️ ГАРЯЧІ КЛАВІШІ",
+                                              "❓ УСУНЕННЯ ПРОБЛЕМ"};
   auto check_sections = [&](const std::vector<std::string>& headings) {
     const std::string shown = text->toPlainText().toStdString();
     EXPECT_EQ(shown.rfind(headings[0] + "\n", 0), 0U) << "the title line comes first";
@@ -372,6 +386,19 @@ TEST_F(StudyGamesMainWindowTest, HelpHasEverySectionInBothLanguagesAndAboutItsLi
     EXPECT_NE(shown.find("════"), std::string::npos);
   };
   check_sections(english);
+  // Paragraphs are single lines that wrap at the window's width; list items and table lines
+  // keep their own lines.
+  const std::string shown = text->toPlainText().toStdString();
+  EXPECT_NE(
+      shown.find("\n  Only Board 2 is used. You guess the next move on the real position. The "
+                 "hint region starts large and shrinks with every wrong attempt."),
+      std::string::npos);
+  EXPECT_NE(shown.find("\n    1st wrong guess → a 5×5 square around the right point\n    2nd"),
+            std::string::npos);
+  EXPECT_NE(shown.find("\n  • \"Import Folder...\" adds every .sgf file of a folder (not of its "
+                       "subfolders).\n"),
+            std::string::npos);
+  EXPECT_NE(shown.find("\nFiltering\n  Type in"), std::string::npos);
   help->findChild<QPushButton*>("help_ukrainian")->click();
   check_sections(ukrainian);
   help->findChild<QPushButton*>("help_english")->click();

@@ -93,10 +93,10 @@ TEST_F(StudySessionTest, GuessNextMoveAsWhiteWithShrinkingHints) {
   EXPECT_EQ(session->board2()->navigation_move_index, 1);
 
   guess_wrong();
-  EXPECT_EQ(feedback_text(), "Wrong! Distance: 3.0 - Hint: 5x5 region (Attempt 1)");
+  EXPECT_EQ(feedback_text(), "Wrong! Distance: 3.0 - Hint: 10x10 region (Attempt 1)");
   EXPECT_EQ(hint_items(canvas), 1);
   guess_wrong();
-  EXPECT_EQ(feedback_text(), "Wrong! Distance: 3.0 - Hint: 4x4 region (Attempt 2)");
+  EXPECT_EQ(feedback_text(), "Wrong! Distance: 3.0 - Hint: 9x9 region (Attempt 2)");
   EXPECT_EQ(hint_items(canvas), 1);
   guess_wrong();
   EXPECT_EQ(feedback_text(), "Max attempts reached (3). Correct move placed automatically.");
@@ -144,6 +144,28 @@ TEST_F(StudySessionTest, SequentialChunksAndTakingBackTheCurrentOne) {
   finish->click();
   EXPECT_EQ(text_of(back_button), "◀ Back");
   EXPECT_FALSE(back_button->isEnabled());
+}
+
+TEST_F(StudySessionTest, AChunkPlacedAgainCountsEachMoveOfTheGameOnce) {
+  // 22 moves in chunks of 10: the second chunk is taken back after 4 moves ("◀ Prev Chunk") and
+  // placed again. The record counts 22 guessed moves (100 % completion), not 26.
+  game_id = add_game(game_with_moves(22));
+  settings.sequential_chunk_size = 10;
+  ASSERT_TRUE(session->start_study(game_id, settings, std::string("sequential_memorization")));
+  for (int i = 0; i < 14; ++i) guess_right();
+  back_button->click();
+  ASSERT_EQ(session->controller()->current_move_index, 10);
+  guess_wrong();  // a practice click still counts as an attempt
+  for (int i = 0; i < 12; ++i) guess_right();
+  EXPECT_EQ(session->successful_moves(), 22);
+  EXPECT_EQ(session->total_attempts(), 27);
+  ASSERT_TRUE(session->controller()->is_game_completed());
+  scheduler.advance(2000);
+  const Row row = session_row();
+  EXPECT_EQ(row.int_or("Total_Moves", -1), 22);
+  EXPECT_EQ(row.int_or("Moves_Guessed", -1), 22);
+  EXPECT_EQ(row.int_or("First_Try_Success", -1), 22);
+  EXPECT_DOUBLE_EQ(row.double_or("Completion_Percent", -1), 100.0);
 }
 
 TEST_F(StudySessionTest, ViewGameOffersTheLimitedMovesClickByClick) {
@@ -342,18 +364,20 @@ TEST_F(StudySessionTest, SettingsChangedDuringAStudy) {
   changed.board2_size = 600;
   session->apply_settings(changed);
   EXPECT_FALSE(session->controller()->hint_board1_enabled);
-  EXPECT_EQ(session->board2()->geometry.cell, 31);
-  EXPECT_EQ(session->board2()->renderer->margin, 20);
-  EXPECT_EQ(windows_positioned, 2);
+  EXPECT_EQ(windows_positioned, 2) << "the windows are placed again for the new size";
+  // The board keeps to its canvas (550 pixels here, with the coordinates' margin).
+  EXPECT_EQ(session->board2()->geometry.size, 550);
+  EXPECT_EQ(session->board2()->geometry.cell, 27);
+  EXPECT_EQ(session->board2()->renderer->margin, 31);
   guess_right();  // the next move brings no Board 1 hint
   EXPECT_EQ(hint_items(session->diagram_window()->canvas()), 0);
   guess_wrong();  // one attempt now brings the Board 2 hint
   EXPECT_EQ(hint_items(canvas), 1);
-
-  // Without a diagram window Board 2 keeps its drawing scale until the next study.
-  ASSERT_TRUE(session->start_study(game_id, settings, std::string("guess_next_move")));
-  session->apply_settings(changed);
-  EXPECT_EQ(session->board2()->geometry.cell, 28);
+  // When the canvas changes size, the board follows it (the canvas calls this when shown).
+  canvas->resize(600, 600);
+  session->board2()->fit_to_canvas();
+  EXPECT_EQ(session->board2()->geometry.cell, 29);
+  EXPECT_EQ(hint_items(canvas), 1) << "the hint is drawn again at the new size";
 }
 
 TEST_F(StudySessionTest, ConfigurationDialogsStoreOnlyOnSave) {

@@ -167,6 +167,59 @@ TEST_F(JosekiModeTest, AMoveOffTheTreeLeavesTheFacadeInStep) {
   EXPECT_EQ(mode_->db()->get_move_sequence(), (std::vector<std::pair<int, int>>{{4, 3}, {6, 3}}));
 }
 
+// A tree whose second line reaches the first line's position in another order and mirrored in
+// the main diagonal: the store keeps the position once and records the transposition.
+//   B(4,3) W(6,3) B(3,5) then W(5,5) "Both sides settle" or W(2,4)
+//   B(5,3) W(3,6) then B(3,4): the position after B(4,3) W(6,3) B(3,5), seen in the diagonal
+TEST_F(JosekiModeTest, ATransposedLineGoesOnWithTheContinuationsOfTheKnownPosition) {
+  std::int64_t rows = 0;
+  {
+    VemuJosekiTree tree(tree_file());
+    const auto a = tree.add_child(std::nullopt, 4, 3);
+    const auto b = tree.add_child(a, 6, 3);
+    const auto c = tree.add_child(b, 3, 5);
+    const auto d = tree.add_child(c, 5, 5);
+    tree.add_child(c, 2, 4);
+    tree.add_comment("settle", "EN", "", "Both sides settle");
+    VemuJosekiTree::MoveUpdate key;
+    key.comment_key = "settle";
+    tree.update_move(d, key);
+    const auto other = tree.add_child(std::nullopt, 5, 3);
+    const auto other_w = tree.add_child(other, 3, 6);
+    ASSERT_EQ(tree.find_or_create_transposition(other_w, 3, 4), std::make_pair(c, false));
+    rows = tree.get_total_moves();
+  }
+  open_mode(tree_file());
+  click_point(5, 3);
+  click_point(3, 6);
+  // The move into the known position is offered although it is not linked here.
+  EXPECT_EQ(nav().available_next_moves(), (std::vector<Move>{{"B", 3, 4}}));
+  EXPECT_EQ(letters()["A"].point, (BoardPoint{3, 4}));
+  click_point(3, 4);
+
+  // The known position's continuations, mapped through the diagonal: (5,5) stays, (2,4) is (4,2).
+  EXPECT_EQ(nav().available_next_moves(), (std::vector<Move>{{"W", 5, 5}, {"W", 4, 2}}));
+  auto shown = letters();
+  EXPECT_EQ(shown["A"].point, (BoardPoint{5, 5}));
+  EXPECT_EQ(shown["B"].point, (BoardPoint{4, 2}));
+  EXPECT_EQ(mode_->comment_text()->toPlainText().toStdString(),
+            "Same position as after B 3-4, W 3-6, B 5-3.");
+  EXPECT_EQ(mode_->stats_label()->text().toStdString(), "Variations: 2\nMoves: 3");
+
+  click_point(5, 5);
+  EXPECT_TRUE(nav().available_next_moves().empty());
+  EXPECT_EQ(mode_->comment_text()->toPlainText().toStdString(),
+            "Same position as after B 3-4, W 3-6, B 5-3, W 5-5.\n\nBoth sides settle");
+  EXPECT_EQ(mode_->stats_label()->text().toStdString(), "🏁 End of variant");
+
+  // Back in the linked part of the line the facade is where it was.
+  mode_->_prev_move();
+  mode_->_prev_move();
+  EXPECT_EQ(mode_->db()->get_move_sequence(), (std::vector<std::pair<int, int>>{{5, 3}, {3, 6}}));
+  EXPECT_EQ(mode_->comment_text()->toPlainText(), "");
+  EXPECT_EQ(mode_->db()->tree().get_total_moves(), rows) << "the tree's rows stay as they are";
+}
+
 TEST_F(JosekiModeTest, OnlyTheFirstTwentySixContinuationsAreLettered) {
   VemuJosekiTree tree(tree_file());
   const auto root = tree.add_child(std::nullopt, 4, 4);
@@ -237,6 +290,21 @@ TEST_F(JosekiModeTest, CommentPanelShowsTheMoveCommentInTheInterfaceLanguage) {
   EXPECT_EQ(comment->toPlainText().toStdString(), "Low pincer") << "English when no Ukrainian";
   mode_->_play_move("B", 9, 9);
   EXPECT_EQ(comment->toPlainText(), "");
+}
+
+TEST_F(JosekiModeTest, ALoadedPatternShowsItsRootCommentAtTheStart) {
+  open_small_tree();
+  mode_->_load_pattern({{"sgf_content",
+                         "(;GM[1]C[Approach joseki: study both answers](;B[dc]C[The approach])"
+                         "(;B[cc]))"}});
+  QPlainTextEdit* comment = mode_->comment_text();
+  EXPECT_EQ(comment->toPlainText().toStdString(), "Approach joseki: study both answers");
+  click_point(4, 3);
+  EXPECT_EQ(comment->toPlainText().toStdString(), "The approach");
+  mode_->_prev_move();
+  EXPECT_EQ(comment->toPlainText().toStdString(), "Approach joseki: study both answers");
+  click_point(3, 3);
+  EXPECT_EQ(comment->toPlainText(), "") << "a move without a comment";
 }
 
 TEST_F(JosekiModeTest, TheTimerCountsMinutesAndSeconds) {

@@ -129,6 +129,33 @@ TEST_F(JosekiTrainingTest, ReplayInTheTopRightCornerUsesSymmetryOne) {
   EXPECT_TRUE(nav().current_moves().empty());
 }
 
+TEST_F(JosekiTrainingTest, ClicksWhileTheReplyIsPendingAreNotHeldAgainstTheStudent) {
+  open_small_tree();
+  play_line({{4, 3}, {6, 3}});
+  mode_->joseki_settings().set("replay_corner", "top-left");
+  mode_->joseki_settings().set("replay_play_as", "black");
+
+  // Another point: ignored; the reply still comes.
+  mode_->_switch_to_replay_mode();
+  click_point(4, 3);
+  click_point(12, 12);
+  EXPECT_EQ(mode_->training().replay_attempts(), 0);
+  EXPECT_TRUE(canvas()->find_withtag("wrong_replay_click").empty());
+  scheduler_.advance(500);
+  EXPECT_EQ(mode_->training().replay_current_step(), 2u);
+
+  // The reply's own point: played at once, and the pending reply is dropped.
+  mode_->_switch_to_replay_mode();
+  click_point(4, 3);
+  click_point(6, 3);
+  EXPECT_EQ(mode_->training().replay_current_step(), 2u);
+  EXPECT_EQ(mode_->training().replay_attempts(), 0);
+  EXPECT_TRUE(canvas()->find_withtag("wrong_replay_click").empty());
+  EXPECT_TRUE(stone_at(6, 3));
+  scheduler_.advance(500);
+  EXPECT_EQ(nav().current_moves(), (std::vector<Move>{{"B", 4, 3}, {"W", 6, 3}}));
+}
+
 TEST_F(JosekiTrainingTest, WrongReplayClicksShowRedRingsThenTheExactPoint) {
   open_small_tree();
   play_line({{4, 3}, {6, 3}});

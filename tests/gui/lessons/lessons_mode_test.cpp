@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "../shell/shell_fixture.h"
 #include "core/util/clock.h"
 #include "core/util/random.h"
 #include "gui/toolkit/canvas.h"
 #include "gui/toolkit/manual_scheduler.h"
 #include "gui/toolkit/scripted_prompts.h"
-#include "../shell/shell_fixture.h"
 
 namespace vemu {
 namespace {
@@ -138,6 +138,8 @@ TEST_F(LessonsModeTest, ListShowsLessonsAndDoubleClickStartsTheShowStage) {
   LessonsMode& mode = start_first_lesson();
   EXPECT_EQ(mode.lesson_list()->item(0)->text().toStdString(), "Approach (10-6 kyu)");
   EXPECT_EQ(mode.current_stage(), LessonsMode::STAGE_SHOW_VARIATION);
+  // The start message gives way to "Варіант 1" at once; the header keeps title and level.
+  EXPECT_EQ(mode.header_label()->text().toStdString(), "📚 Approach   📊 10-6 kyu");
   EXPECT_TRUE(mode.timer_running());
   EXPECT_EQ(mode.comments()->toPlainText().toStdString(), "Black answers with a knight's move.");
 
@@ -165,6 +167,8 @@ TEST_F(LessonsModeTest, ListShowsLessonsAndDoubleClickStartsTheShowStage) {
   clock_.advance(65s);
   scheduler_.advance(1000);
   EXPECT_EQ(mode.clock_label()->text().toStdString(), "⏱ 01:05");
+  mode._next_stage();
+  EXPECT_EQ(mode.header_label()->text().toStdString(), "📚 Approach   📊 10-6 kyu");
 }
 
 TEST_F(LessonsModeTest, OneVariationLessonRunsEveryStageAndFinishesWithoutReviews) {
@@ -280,8 +284,8 @@ TEST_F(LessonsModeTest, TransformationTable) {
     int symmetry;
     int corner;
     BoardPoint expected;
-  } cases[] = {{0, 0, {3, 5}},  {1, 0, {17, 5}}, {2, 0, {3, 15}}, {3, 0, {17, 15}},
-               {4, 0, {5, 3}},  {5, 0, {15, 3}}, {6, 0, {5, 17}}, {7, 0, {15, 17}},
+  } cases[] = {{0, 0, {3, 5}},  {1, 0, {17, 5}}, {2, 0, {3, 15}},  {3, 0, {17, 15}},
+               {4, 0, {5, 3}},  {5, 0, {15, 3}}, {6, 0, {5, 17}},  {7, 0, {15, 17}},
                {0, 1, {17, 5}}, {0, 2, {3, 15}}, {0, 3, {17, 15}}, {4, 3, {15, 17}}};
   for (const auto& c : cases) {
     const auto moved = LessonsMode::_transform_variation({{"W", 3, 5}}, c.symmetry, c.corner);
@@ -454,6 +458,27 @@ TEST_F(LessonsModeTest, PracticeStepsThroughTheVariationAndPlacesStudentStones) 
 
   mode._prev_stage();
   EXPECT_EQ(mode.current_stage(), LessonsMode::STAGE_SHOW_VARIATION);
+}
+
+TEST_F(LessonsModeTest, PracticeColoursAlternateOverTheWholeStage) {
+  add_lesson("Practice", {kShort});
+  LessonsMode& mode = start_first_lesson();
+  mode._next_stage();
+  click_point(10, 10);  // black
+  click_point(11, 10);  // white
+  click_point(12, 10);  // black
+  // A navigation step takes the stones away but not the count: white follows.
+  mode._nav_forward();
+  click_point(10, 12);
+  EXPECT_TRUE(mode.board().get_stone(10, 12).is_white());
+  mode._nav_back();
+  click_point(10, 13);
+  EXPECT_TRUE(mode.board().get_stone(10, 13).is_black());
+  // A new practice stage starts again with black.
+  mode._prev_stage();
+  mode._next_stage();
+  click_point(10, 10);
+  EXPECT_TRUE(mode.board().get_stone(10, 10).is_black());
 }
 
 TEST_F(LessonsModeTest, LessonsThatCannotStartKeepTheCurrentState) {
