@@ -12,8 +12,9 @@
 namespace {
 
 std::string commented_game(int moves) {
-  std::string sgf = "(;GM[1]FF[4]SZ[19]PB[Black Player]BR[9p]PW[White Player]WR[9p]"
-                    "EV[Benchmark Cup]DT[2024-01-01]RE[W+0.5]KM[6.5]";
+  std::string sgf =
+      "(;GM[1]FF[4]SZ[19]PB[Black Player]BR[9p]PW[White Player]WR[9p]"
+      "EV[Benchmark Cup]DT[2024-01-01]RE[W+0.5]KM[6.5]";
   std::vector<std::string> points;
   std::string tail;
   for (int i = 0; i < moves; ++i) {
@@ -29,7 +30,8 @@ std::string commented_game(int moves) {
     }
   }
   // Five commented side lines branching from the last moves.
-  for (int v = 0; v < 5; ++v) tail += "(;B[" + std::string(1, 'a' + v) + "s]C[Another idea.];W[sa])";
+  for (int v = 0; v < 5; ++v)
+    tail += "(;B[" + std::string(1, 'a' + v) + "s]C[Another idea.];W[sa])";
   return sgf + "(;B[ss])" + tail + ")";
 }
 

@@ -26,15 +26,15 @@ int print_book(const vemu::cli::BookCommandOptions& options) {
   vemu::prefer_offscreen_platform();
   QGuiApplication app(argc, argv);
   const vemu::BookOptions book{options.content(), options.layout()};
-  const vemu::BookWriteResult result =
-      options.format == "svg" ? vemu::write_book_svg(record, book, options.out)
-                              : vemu::write_book_pdf(record, book, options.out);
+  const vemu::BookWriteResult result = options.format == "svg"
+                                           ? vemu::write_book_svg(record, book, options.out)
+                                           : vemu::write_book_pdf(record, book, options.out);
   Json files = Json::array();
   for (const auto& file : result.files) files.push_back(file.string());
-  const Json report = {{"output", options.out},       {"format", options.format},
-                       {"paper", options.paper},      {"pages", result.pages},
-                       {"diagrams", result.diagrams}, {"variations", result.variations},
-                       {"files", files}};
+  const Json report = {
+      {"output", options.out}, {"format", options.format},    {"paper", options.paper},
+      {"pages", result.pages}, {"diagrams", result.diagrams}, {"variations", result.variations},
+      {"files", files}};
   std::cout << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   return 0;
 }

@@ -82,7 +82,8 @@ void add_book_options(CLI::App& command, BookCommandOptions& options) {
     if (options.from_database() && !has_game) {
       throw CLI::ValidationError("--db needs --game ID");
     }
-    for (char& c : options.format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : options.format)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     options.paper = book_paper(options.paper).name;
   });
   command.footer(
@@ -115,10 +116,10 @@ std::string check_book_command(const BookCommandOptions& options) {
   try {
     plan_book_content(record, options.content());
   } catch (const std::invalid_argument& e) {
-    throw std::runtime_error(
-        std::string("cannot print ") +
-        (options.from_database() ? "game " + std::to_string(options.game) : "'" + options.sgf + "'") +
-        ": " + e.what());
+    throw std::runtime_error(std::string("cannot print ") +
+                             (options.from_database() ? "game " + std::to_string(options.game)
+                                                      : "'" + options.sgf + "'") +
+                             ": " + e.what());
   }
   const fs::path out(options.out);
   std::error_code ec;
@@ -131,8 +132,8 @@ std::string check_book_command(const BookCommandOptions& options) {
                              "'");
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    throw std::runtime_error("cannot write '" + options.out + "': the folder '" +
-                             folder.string() + "' is not writable");
+    throw std::runtime_error("cannot write '" + options.out + "': the folder '" + folder.string() +
+                             "' is not writable");
   }
   return record;
 }

@@ -46,8 +46,9 @@ class VemuBookCliTest : public ::testing::Test {
   fs::path operator/(const std::string& name) const { return root_ / name; }
 
   Outcome vemu(const std::string& args) const {
-    const std::string command = "cd '" + root_.string() + "' && HOME='" + (root_ / "home").string() +
-                                "' '" VEMU_PROGRAM "' " + args + " >out.txt 2>err.txt";
+    const std::string command = "cd '" + root_.string() + "' && HOME='" +
+                                (root_ / "home").string() + "' '" VEMU_PROGRAM "' " + args +
+                                " >out.txt 2>err.txt";
     const int raw = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -117,7 +118,8 @@ TEST_F(VemuBookCliTest, PrintsARecordOrAStoredGameAsPdfOrSvgPages) {
   std::string text;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      text.append(buffer, n);
     ::pclose(pipe);
   }
   EXPECT_NE(text.find("5 at A"), std::string::npos) << text;

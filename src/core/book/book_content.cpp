@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
-#include <span>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -115,8 +115,7 @@ StoneColor color_of(char sgf_color) {
 // its moves (the first move on a point, as a StaticDiagram keeps them) and its footnotes.
 class DiagramBuilder {
  public:
-  DiagramBuilder(const GoBoard& start, int size, BookDiagram::Kind kind)
-      : numbered_(1, 0, size) {
+  DiagramBuilder(const GoBoard& start, int size, BookDiagram::Kind kind) : numbered_(1, 0, size) {
     diagram_.kind = kind;
     diagram_.board_size = size;
     for (int x = 1; x <= size; ++x) {
@@ -168,8 +167,8 @@ class DiagramBuilder {
     }
     for (const auto& [point, numbers] : numbered_.overlaps) {
       for (std::size_t i = 1; i < numbers.size(); ++i) {
-        footnotes_.emplace_back(numbers[i], std::to_string(numbers[i]) + " at " +
-                                                std::to_string(numbers.front()));
+        footnotes_.emplace_back(
+            numbers[i], std::to_string(numbers[i]) + " at " + std::to_string(numbers.front()));
       }
     }
     std::stable_sort(footnotes_.begin(), footnotes_.end(),
@@ -288,10 +287,10 @@ class BookPlanner {
     ++main_count_;
     std::string caption = "Diagram " + std::to_string(main_count_) + " (";
     BookDiagram diagram = builder.finish("");
-    caption += diagram.first_number == diagram.last_number
-                   ? std::to_string(diagram.first_number)
-                   : std::to_string(diagram.first_number) + kDash +
-                         std::to_string(diagram.last_number);
+    caption +=
+        diagram.first_number == diagram.last_number
+            ? std::to_string(diagram.first_number)
+            : std::to_string(diagram.first_number) + kDash + std::to_string(diagram.last_number);
     diagram.caption = caption + ")";
     content_.diagrams.push_back(std::move(diagram));
     flush_side_lines(last);
@@ -332,7 +331,8 @@ class BookPlanner {
         builder.add_move(number, color_of(text.color), point);
         if (point) play(board, *point, color_of(text.color));
       }
-      if (text.comment) builder.add_comment(number > 0 ? std::to_string(number) : "", *text.comment);
+      if (text.comment)
+        builder.add_comment(number > 0 ? std::to_string(number) : "", *text.comment);
       if (node->has_side_lines()) {
         for (const SGFNode* child = node->first_child()->next_sibling(); child != nullptr;
              child = child->next_sibling()) {
@@ -372,8 +372,8 @@ int board_size_of(const SGFNode& root) {
   }
   if (!digits || size < 2 || size > kMaxBookBoardSize) {
     throw std::invalid_argument("board size \"" + std::string(*value) +
-                                "\" cannot be printed (2 to " +
-                                std::to_string(kMaxBookBoardSize) + " lines)");
+                                "\" cannot be printed (2 to " + std::to_string(kMaxBookBoardSize) +
+                                " lines)");
   }
   return size;
 }

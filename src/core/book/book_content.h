@@ -14,19 +14,19 @@ namespace vemu {
 
 // The facts of the title block, each as written in the record (empty when absent).
 struct BookGameInfo {
-  std::string game_name;    // GN
-  std::string black;        // PB
-  std::string black_rank;   // BR
-  std::string white;        // PW
-  std::string white_rank;   // WR
-  std::string event;        // EV, with RO in parentheses when present
-  std::string date;         // DT
-  std::string place;        // PC
-  std::string result;       // RE
-  std::string komi;         // KM
-  std::string handicap;     // HA
+  std::string game_name;   // GN
+  std::string black;       // PB
+  std::string black_rank;  // BR
+  std::string white;       // PW
+  std::string white_rank;  // WR
+  std::string event;       // EV, with RO in parentheses when present
+  std::string date;        // DT
+  std::string place;       // PC
+  std::string result;      // RE
+  std::string komi;        // KM
+  std::string handicap;    // HA
   int board_size = 19;
-  int move_count = 0;       // moves of the main line, passes included
+  int move_count = 0;  // moves of the main line, passes included
   // The comments of the root node (C, then GC), printed under the title block.
   std::vector<std::string> introduction;
 };

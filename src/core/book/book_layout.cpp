@@ -18,7 +18,7 @@ constexpr double kCaptionSize = 11;
 constexpr double kTitleSize = 16;
 constexpr double kPlayersSize = 13;
 constexpr double kLineFactor = 1.3;
-constexpr double kVariationScale = 0.55;
+constexpr double kVariationScale = 0.6;
 constexpr double kWideVariationScale = 0.72;
 
 // One unbreakable piece of a text: a word, or a single character of a script written without
@@ -40,7 +40,11 @@ bool written_without_spaces(std::uint32_t cp) {
 // counts as one character.
 std::size_t next_char(std::string_view text, std::size_t i, std::uint32_t& cp) {
   const auto byte = static_cast<unsigned char>(text[i]);
-  std::size_t length = byte < 0x80 ? 1 : byte >> 5 == 6 ? 2 : byte >> 4 == 14 ? 3 : byte >> 3 == 30 ? 4 : 1;
+  std::size_t length = byte < 0x80       ? 1
+                       : byte >> 5 == 6  ? 2
+                       : byte >> 4 == 14 ? 3
+                       : byte >> 3 == 30 ? 4
+                                         : 1;
   if (i + length > text.size()) length = 1;
   cp = length == 1 ? byte : byte & (0x7F >> length);
   for (std::size_t k = 1; k < length; ++k) {
@@ -84,7 +88,10 @@ std::vector<Atom> atoms_of(std::string_view text) {
 class Paragraph {
  public:
   Paragraph(std::string text, double size, bool bold, double gap_before)
-      : text_(std::move(text)), atoms_(atoms_of(text_)), size_(size), bold_(bold),
+      : text_(std::move(text)),
+        atoms_(atoms_of(text_)),
+        size_(size),
+        bold_(bold),
         gap_before_(gap_before) {}
 
   // A list of pieces that are never broken inside (unless one is wider than a line), separated
@@ -191,8 +198,8 @@ class Layout {
       const std::string text =
           "Page " + std::to_string(page.number) + " of " + std::to_string(total);
       const double w = width_(text, 9, false);
-      page.texts.push_back({(options_.paper.width - w) / 2,
-                            options_.paper.height - kFooterBaseline, 9, false, text});
+      page.texts.push_back({(options_.paper.width - w) / 2, options_.paper.height - kFooterBaseline,
+                            9, false, text});
     }
     return std::move(pages_);
   }
@@ -245,8 +252,8 @@ class Layout {
           y = area_.y;
         }
         y += p.line_height();
-        page().texts.push_back({area_.x, y - p.size() * 0.3, p.size(), p.bold(),
-                                p.next_line(area_.w, width_)});
+        page().texts.push_back(
+            {area_.x, y - p.size() * 0.3, p.size(), p.bold(), p.next_line(area_.w, width_)});
       }
     }
     return y + kGap;
@@ -294,7 +301,8 @@ class Layout {
     // Side lines are drawn smaller with their text beside them, as are the diagrams of a half
     // page; the others have their text underneath.
     const bool beside = wide_ || variation;
-    const double side = !variation ? main_side_ : main_side_ * (wide_ ? kWideVariationScale : kVariationScale);
+    const double side =
+        !variation ? main_side_ : main_side_ * (wide_ ? kWideVariationScale : kVariationScale);
     const double needed = caption_height() + side;
     if (slot_ < 0 || !variation || rect_.bottom() - cursor_ < needed + kGap) {
       if (slot_ < 0 || cursor_ > rect_.y) next_slot();

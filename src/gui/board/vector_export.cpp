@@ -239,8 +239,8 @@ void paint_board_page(QPainter& painter, const GoBoard& board, const AppearanceS
         painter.setBrush(Qt::white);
         painter.drawEllipse(QPointF(cx, cy), r, r);
       } else if (stone.is_numbered()) {
-        const bool odd = numbered_is_black ? numbered_is_black(x, y, stone.number())
-                                           : stone.number() % 2 == 1;
+        const bool odd =
+            numbered_is_black ? numbered_is_black(x, y, stone.number()) : stone.number() % 2 == 1;
         painter.setPen(outline);
         painter.setBrush(odd ? Qt::black : Qt::white);
         painter.drawEllipse(QPointF(cx, cy), r, r);

@@ -102,9 +102,8 @@ BookOptions BookExportDialog::options() const {
 
 void BookExportDialog::_export() {
   if (is_running()) return;
-  const auto path =
-      prompts().save_file(kTitle, {{"PDF files", "*.pdf"}, {"All files", "*.*"}}, "pdf",
-                          suggested_name_);
+  const auto path = prompts().save_file(kTitle, {{"PDF files", "*.pdf"}, {"All files", "*.*"}},
+                                        "pdf", suggested_name_);
   if (!path) return;
   start(*path);
 }
@@ -158,8 +157,8 @@ bool BookExportDialog::poll() {
   accept();
   if (result) {
     logger().info("Book written to {} ({} pages)", path_, result->pages);
-    prompts().show_info("Success", fmt::format("The book was written to {} ({} pages).", path_,
-                                               result->pages));
+    prompts().show_info(
+        "Success", fmt::format("The book was written to {} ({} pages).", path_, result->pages));
   } else {
     logger().error("Failed to export book: {}", failure);
     prompts().show_error("Error", fmt::format("Failed to export book: {}", failure));

@@ -79,7 +79,6 @@ class BookExportDialog : public QDialog {
 
 // Opens the dialog for game `game_id` of `db` over `parent`; the dialog deletes itself when
 // closed. Shows an error box and returns null when the game cannot be read.
-BookExportDialog* open_book_export_dialog(QWidget* parent, GamesDatabase& db,
-                                          std::int64_t game_id);
+BookExportDialog* open_book_export_dialog(QWidget* parent, GamesDatabase& db, std::int64_t game_id);
 
 }  // namespace vemu

@@ -29,10 +29,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The board pictures keep the vector export's geometry (stone numbers fit a cell of 30 units)
-// and are scaled to their box; the paper stays white.
-constexpr int kCellSize = 30;
-constexpr int kBoardMargin = 30;
+// The board pictures use the vector export with a cell of 24 units, the smallest that its stone
+// numbers (three digits in Helvetica 10) fit in, so that the numbers print as large as they can
+// once the picture is scaled to its box. The paper stays white.
+constexpr int kCellSize = 24;
+constexpr int kBoardMargin = 26;
 
 QFont book_font(double size, bool bold) {
   QFont font(QStringLiteral("Helvetica"));
@@ -56,8 +57,8 @@ void paint_diagram(QPainter& painter, const BookDiagram& diagram, const PlacedDi
     const bool is_black = stone.color == StoneColor::BLACK;
     black[static_cast<std::size_t>(stone.y - 1) * size + (stone.x - 1)] = is_black ? 1 : 0;
     board.board.stone(stone.x, stone.y) = stone.number > 0 ? Stone::numbered(stone.number)
-                                          : is_black        ? Stone::black()
-                                                            : Stone::white();
+                                          : is_black       ? Stone::black()
+                                                           : Stone::white();
     if (!stone.label.empty()) board.board.markup(stone.x, stone.y) = "Label:" + stone.label;
   }
   AppearanceSettings appearance;
@@ -99,7 +100,8 @@ void write_bytes(const fs::path& file, const fs::path& shown, const QByteArray& 
   const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   bool ok = fd >= 0;
   for (qsizetype done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    const ssize_t n =
+        ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
     if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
     if (ok) done += n;
@@ -173,7 +175,8 @@ TextWidth book_text_width() {
   auto device = std::make_shared<Device>();
   return [device](std::string_view text, double size, bool bold) {
     const QFontMetricsF metrics(book_font(size, bold), &device->writer);
-    return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return metrics.horizontalAdvance(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   };
 }
 
@@ -236,10 +239,12 @@ BookWriteResult write_book_svg(std::string_view sgf_text, const BookOptions& opt
       QSvgGenerator generator;
       generator.setOutputDevice(&buffer);
       generator.setResolution(72);
-      generator.setSize(QSize(static_cast<int>(paper.width + 0.5), static_cast<int>(paper.height + 0.5)));
+      generator.setSize(
+          QSize(static_cast<int>(paper.width + 0.5), static_cast<int>(paper.height + 0.5)));
       generator.setViewBox(QRectF(0, 0, paper.width, paper.height));
       generator.setTitle(QString::fromStdString(title_of(book.content.info)));
-      generator.setDescription(QStringLiteral("Page %1 of %2").arg(page.number).arg(book.pages.size()));
+      generator.setDescription(
+          QStringLiteral("Page %1 of %2").arg(page.number).arg(book.pages.size()));
       QPainter painter;
       if (!painter.begin(&generator)) throw std::runtime_error("cannot write " + out.string());
       painter.setRenderHint(QPainter::Antialiasing);

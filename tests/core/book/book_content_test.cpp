@@ -85,11 +85,10 @@ TEST(BookContent, CommentsGoWithTheDiagramOfTheirMove) {
   EXPECT_EQ(book.info.introduction,
             (std::vector<std::string>{"A game of the final.", "Played in Seoul."}));
   ASSERT_EQ(book.diagrams.size(), 2u);
-  EXPECT_EQ(book.diagrams[0].comments,
-            (std::vector<BookComment>{{"1", {"A calm start."}}}));
-  EXPECT_EQ(book.diagrams[1].comments,
-            (std::vector<BookComment>{{"3", {"First line", "second line"}},
-                                      {"4", {"After move four"}}}));
+  EXPECT_EQ(book.diagrams[0].comments, (std::vector<BookComment>{{"1", {"A calm start."}}}));
+  EXPECT_EQ(
+      book.diagrams[1].comments,
+      (std::vector<BookComment>{{"3", {"First line", "second line"}}, {"4", {"After move four"}}}));
 }
 
 TEST(BookContent, CommentedSideLinesFollowTheDiagramOfTheMoveTheyReplace) {

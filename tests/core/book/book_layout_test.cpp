@@ -56,7 +56,8 @@ BookDiagram diagram(const std::string& caption, BookDiagram::Kind kind, int comm
   d.caption = caption;
   d.footnotes = {"25 at 19", "31 at 19"};
   for (int i = 0; i < comments; ++i) {
-    d.comments.push_back({std::to_string(i + 1), {"A comment of several words " + std::to_string(i)}});
+    d.comments.push_back(
+        {std::to_string(i + 1), {"A comment of several words " + std::to_string(i)}});
   }
   return d;
 }
@@ -72,8 +73,8 @@ TEST(BookLayout, PutsTheChosenNumberOfMainDiagramsOnAPageAndNumbersThePages) {
     const std::size_t expected = (5 + per_page - 1) / per_page;
     ASSERT_EQ(pages.size(), expected) << per_page;
     for (std::size_t p = 0; p < pages.size(); ++p) {
-      EXPECT_TRUE(has_text(pages[p], "Page " + std::to_string(p + 1) + " of " +
-                                          std::to_string(expected)));
+      EXPECT_TRUE(
+          has_text(pages[p], "Page " + std::to_string(p + 1) + " of " + std::to_string(expected)));
       for (const PlacedDiagram& d : pages[p].diagrams) {
         EXPECT_GE(d.x, 0);
         EXPECT_LE(d.x + d.side, 595.28);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -29,8 +30,9 @@ std::string slurp(const fs::path& file) {
 // A 19×19 game of `moves` moves on distinct points, except that move 25 is played where move 19
 // was and move 60 where move 55 was; comments at moves 10 and 70.
 std::string long_game(int moves) {
-  std::string sgf = "(;GM[1]FF[4]SZ[19]PB[Honinbo Shusaku]BR[7d]PW[Gennan Inseki]WR[8d]"
-                    "EV[Castle game]DT[1846-09-11]RE[B+2]KM[0]";
+  std::string sgf =
+      "(;GM[1]FF[4]SZ[19]PB[Honinbo Shusaku]BR[7d]PW[Gennan Inseki]WR[8d]"
+      "EV[Castle game]DT[1846-09-11]RE[B+2]KM[0]";
   std::vector<std::string> points;
   for (int i = 0; i < moves; ++i) {
     std::string p;
@@ -50,13 +52,32 @@ std::string long_game(int moves) {
   return sgf + ")";
 }
 
+// The "emb" column of pdffonts, one entry per font of the file.
+std::vector<std::string> embedded_column(const fs::path& pdf) {
+  std::istringstream lines(testing::run_output("pdffonts '" + pdf.string() + "'"));
+  std::vector<std::string> column;
+  std::string line;
+  for (int skip = 0; skip < 2 && std::getline(lines, line); ++skip) {
+  }
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(words),
+                                    std::istream_iterator<std::string>()};
+    // ... emb sub uni object-number generation
+    if (tokens.size() >= 6) column.push_back(tokens[tokens.size() - 5]);
+  }
+  return column;
+}
+
 class BookWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
     ASSERT_TRUE(dir_.isValid());
   }
-  fs::path path(const std::string& name) const { return fs::path(dir_.path().toStdString()) / name; }
+  fs::path path(const std::string& name) const {
+    return fs::path(dir_.path().toStdString()) / name;
+  }
 
   QTemporaryDir dir_;
 };
@@ -72,14 +93,14 @@ TEST_F(BookWriterTest, DiagramPagesCarryTheirFootnotesCommentsAndPageNumbers) {
 
   const std::string first = pdf_page_text(pdf, 1);
   for (const char* text : {"Black: Honinbo Shusaku 7d", "White: Gennan Inseki 8d",
-                           "Event: Castle game", "Result: B+2", "Diagram 1 (1\u201350)",
-                           "25 at 19", "10: The tenth move prepares the attack.", "Page 1 of 3"}) {
+                           "Event: Castle game", "Result: B+2", "Diagram 1 (1\u201350)", "25 at 19",
+                           "10: The tenth move prepares the attack.", "Page 1 of 3"}) {
     EXPECT_NE(first.find(text), std::string::npos) << text << " on page 1:\n" << first;
   }
   EXPECT_EQ(first.find("ear-reddening"), std::string::npos);
   const std::string second = pdf_page_text(pdf, 2);
-  for (const char* text : {"Diagram 2 (51\u2013100)", "60 at 55", "70: The ear-reddening move.",
-                           "Page 2 of 3"}) {
+  for (const char* text :
+       {"Diagram 2 (51\u2013100)", "60 at 55", "70: The ear-reddening move.", "Page 2 of 3"}) {
     EXPECT_NE(second.find(text), std::string::npos) << text << " on page 2:\n" << second;
   }
   EXPECT_EQ(second.find("25 at 19"), std::string::npos);
@@ -110,9 +131,13 @@ TEST_F(BookWriterTest, SideLinesEmptyGamesSmallBoardsAndEveryScript) {
        1,
        {"Diagram 1 (1\u20134)", "Variation 1 (instead of move 3)", "1: Solid.",
         "2: Then White lives."}},
-      {"no moves", "(;SZ[19]PB[Empty]PW[Board]C[Nothing was played.])", 1,
+      {"no moves",
+       "(;SZ[19]PB[Empty]PW[Board]C[Nothing was played.])",
+       1,
        {"Diagram 1 (no moves)", "Nothing was played.", "Moves: 0"}},
-      {"9x9", "(;SZ[9]PB[Small]PW[Board];B[ee];W[cc];B[gc]C[Centre first.])", 1,
+      {"9x9",
+       "(;SZ[9]PB[Small]PW[Board];B[ee];W[cc];B[gc]C[Centre first.])",
+       1,
        {"Board: 9\u00d79", "3: Centre first.", "Diagram 1 (1\u20133)"}},
       {"CJK and Cyrillic",
        "(;SZ[19]CA[UTF-8]PB[李昌镐]BR[9段]PW[조훈현]WR[9단]EV[第1回応氏杯]"
@@ -121,17 +146,26 @@ TEST_F(BookWriterTest, SideLinesEmptyGamesSmallBoardsAndEveryScript) {
        {"Black: 李昌镐 9段", "White: 조훈현 9단", "Event: 第1回応氏杯", "1: Хороший ход.",
         "2: 좋은 수입니다."}},
   };
+  std::size_t latin_fonts = 0;
   for (const Case& c : cases) {
     const fs::path pdf = path("case.pdf");
     write_book_pdf(c.sgf, BookOptions{}, pdf);
     EXPECT_EQ(pdf_pages(pdf), c.pages) << c.name;
     const std::string text = pdf_page_text(pdf, 1);
     for (const std::string& expected : c.texts) {
-      EXPECT_NE(text.find(expected), std::string::npos) << c.name << ": " << expected << "\n" << text;
+      EXPECT_NE(text.find(expected), std::string::npos) << c.name << ": " << expected << "\n"
+                                                        << text;
     }
     // Every font the page uses travels with the file.
-    const std::string fonts = testing::run_output("pdffonts '" + pdf.string() + "'");
-    EXPECT_EQ(fonts.find(" no  "), std::string::npos) << c.name << "\n" << fonts;
+    const std::vector<std::string> embedded = embedded_column(pdf);
+    EXPECT_FALSE(embedded.empty()) << c.name;
+    for (const std::string& emb : embedded) EXPECT_EQ(emb, "yes") << c.name;
+    // Glyphs the Latin font lacks come from a font of their script, embedded as well (a text
+    // drawn in a font without its glyphs would still read back, as empty boxes on paper).
+    if (latin_fonts == 0) latin_fonts = embedded.size();
+    if (c.name == "CJK and Cyrillic") {
+      EXPECT_GT(embedded.size(), latin_fonts);
+    }
   }
 }
 
