@@ -18,7 +18,7 @@ constexpr double kCaptionSize = 11;
 constexpr double kTitleSize = 16;
 constexpr double kPlayersSize = 13;
 constexpr double kLineFactor = 1.3;
-constexpr double kVariationScale = 0.6;
+constexpr double kVariationScale = 0.75;
 constexpr double kWideVariationScale = 0.72;
 
 // One unbreakable piece of a text: a word, or a single character of a script written without

@@ -112,11 +112,18 @@ TEST(BookLayout, SideLineDiagramsAreSmallerAndShareTheSlotWhenTheyFit) {
   BookContent content;
   content.diagrams.push_back(diagram("Diagram 1", BookDiagram::Kind::Main, 0));
   content.diagrams.push_back(diagram("Variation 1", BookDiagram::Kind::Variation, 0));
+  content.diagrams.push_back(diagram("Variation 2", BookDiagram::Kind::Variation, 0));
+  content.diagrams.push_back(diagram("Diagram 2", BookDiagram::Kind::Main, 0));
   const auto pages = layout_book(content, {book_paper("A4"), 1}, kWidth);
-  ASSERT_EQ(pages.size(), 1u);
-  ASSERT_EQ(pages[0].diagrams.size(), 2u);
-  EXPECT_LT(pages[0].diagrams[1].side, pages[0].diagrams[0].side);
-  EXPECT_GT(pages[0].diagrams[1].y, pages[0].diagrams[0].y + pages[0].diagrams[0].side);
+  ASSERT_EQ(pages.size(), 3u);
+  ASSERT_EQ(pages[1].diagrams.size(), 2u) << "both side lines share the page after their diagram";
+  const PlacedDiagram& main = pages[0].diagrams.at(0);
+  const PlacedDiagram& first = pages[1].diagrams[0];
+  const PlacedDiagram& second = pages[1].diagrams[1];
+  EXPECT_LT(first.side, main.side);
+  EXPECT_GT(second.y, first.y + first.side);
+  EXPECT_TRUE(has_text(pages[1], "Variation 2"));
+  EXPECT_EQ(pages[2].diagrams.at(0).diagram, 3u);
 }
 
 TEST(BookLayout, RefusesUnknownPaperAndPageCounts) {

@@ -128,7 +128,7 @@ TEST_F(BookWriterTest, SideLinesEmptyGamesSmallBoardsAndEveryScript) {
       {"side lines",
        "(;SZ[19]PB[A]PW[B];B[pd];W[dd](;B[pq];W[dp])(;B[dq]C[Solid.];W[cq]C[Then White "
        "lives.]))",
-       1,
+       2,
        {"Diagram 1 (1\u20134)", "Variation 1 (instead of move 3)", "1: Solid.",
         "2: Then White lives."}},
       {"no moves",
@@ -151,7 +151,7 @@ TEST_F(BookWriterTest, SideLinesEmptyGamesSmallBoardsAndEveryScript) {
     const fs::path pdf = path("case.pdf");
     write_book_pdf(c.sgf, BookOptions{}, pdf);
     EXPECT_EQ(pdf_pages(pdf), c.pages) << c.name;
-    const std::string text = pdf_page_text(pdf, 1);
+    const std::string text = testing::run_output("pdftotext -enc UTF-8 '" + pdf.string() + "' -");
     for (const std::string& expected : c.texts) {
       EXPECT_NE(text.find(expected), std::string::npos) << c.name << ": " << expected << "\n"
                                                         << text;
