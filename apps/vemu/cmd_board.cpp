@@ -12,6 +12,7 @@
 
 #include "board_export_options.h"
 #include "command.h"
+#include "helper_program.h"
 
 namespace {
 
@@ -19,23 +20,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kHelperName = "vemu-export-board";
 
-// The helper beside this program (build tree), or in the private program folder of an
-// installation (<prefix>/bin/vemu and <prefix>/libexec/vemu-study/vemu-export-board).
-fs::path find_helper() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) throw std::runtime_error("cannot find the program's own folder: " + ec.message());
-  const fs::path folder = self.parent_path();
-  for (const fs::path& candidate :
-       {folder / kHelperName, folder.parent_path() / VEMU_LIBEXEC_DIR / "vemu-study" / kHelperName}) {
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  throw std::runtime_error(std::string("the drawing helper ") + kHelperName +
-                           " is not installed beside " + self.string());
-}
-
 int run_export_board(const vemu::cli::BoardExportOptions& options) {
-  const fs::path helper = find_helper();
+  const fs::path helper = vemu::cli::find_helper(kHelperName);
   std::vector<std::string> args = options.arguments();
   args.insert(args.begin(), helper.string());
   std::vector<char*> argv;

@@ -178,6 +178,12 @@ void svg_markup(std::ostream& out, double cx, double cy, double s, const std::st
 
 void paint_board_page(QPainter& painter, const GoBoard& board, const AppearanceSettings& appearance,
                       int cell_size, int margin, bool show_coordinates) {
+  paint_board_page(painter, board, appearance, cell_size, margin, show_coordinates, {});
+}
+
+void paint_board_page(QPainter& painter, const GoBoard& board, const AppearanceSettings& appearance,
+                      int cell_size, int margin, bool show_coordinates,
+                      const NumberedStoneColor& numbered_is_black) {
   const QColor board_color = hex_color(appearance.board_color);
   const Page page{static_cast<double>(cell_size), static_cast<double>(margin), board.num_x(),
                   board.num_y()};
@@ -233,7 +239,8 @@ void paint_board_page(QPainter& painter, const GoBoard& board, const AppearanceS
         painter.setBrush(Qt::white);
         painter.drawEllipse(QPointF(cx, cy), r, r);
       } else if (stone.is_numbered()) {
-        const bool odd = stone.number() % 2 == 1;
+        const bool odd =
+            numbered_is_black ? numbered_is_black(x, y, stone.number()) : stone.number() % 2 == 1;
         painter.setPen(outline);
         painter.setBrush(odd ? Qt::black : Qt::white);
         painter.drawEllipse(QPointF(cx, cy), r, r);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/board/appearance_settings.h"
@@ -28,6 +29,17 @@ bool export_eps(const GoBoard& board, const AppearanceSettings& appearance, int 
 // corner). The painter may draw on any device; export_eps gives it the PDF writer.
 void paint_board_page(QPainter& painter, const GoBoard& board, const AppearanceSettings& appearance,
                       int cell_size, int margin, bool show_coordinates);
+
+// Tells whether the numbered stone `number` at board point (x, y) is black. Where moves do not
+// alternate from a black first move (handicap games, side lines started by White), a printed
+// diagram colours its numbered stones by who played them instead of by the parity of the number.
+using NumberedStoneColor = std::function<bool(int x, int y, long long number)>;
+
+// paint_board_page with the colours of the numbered stones given by `numbered_is_black`; an empty
+// function keeps the parity rule.
+void paint_board_page(QPainter& painter, const GoBoard& board, const AppearanceSettings& appearance,
+                      int cell_size, int margin, bool show_coordinates,
+                      const NumberedStoneColor& numbered_is_black);
 
 // Writes an SVG document in user units. Always available (plain text writer), so it returns
 // true when written. Colours and texts are written XML-escaped. Throws std::runtime_error when

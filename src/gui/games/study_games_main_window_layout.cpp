@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "gui/book/book_export_dialog.h"
 #include "gui/games/empty_collection_panel.h"
 #include "gui/games/game_list_model.h"
 #include "gui/games/game_study_window.h"
@@ -366,6 +367,9 @@ QMenu* StudyGamesMainWindow::_build_game_context_menu() {
       open_game_study_window(this, games_db(), *id, study_db(),
                              GameStudySettings::from_games_window(settings()));
     }
+  });
+  menu->addAction("📖 Export as Book (PDF)...", this, [this] {
+    if (const auto id = selected_game_id()) open_book_export_dialog(this, games_db(), *id);
   });
   menu->addSeparator();
   menu->addAction("Cancel", menu, &QMenu::close);

@@ -248,7 +248,8 @@ TEST_F(StudyGamesMainWindowTest, ContextMenuSelectsTheRowUnderThePointer) {
     entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
   }
   EXPECT_EQ(entries, (std::vector<std::string>{"📚 Start Study Session", "👁 View Game",
-                                               "🪟 Study in Dual-Board Window", "-", "Cancel"}));
+                                               "🪟 Study in Dual-Board Window",
+                                               "📖 Export as Book (PDF)...", "-", "Cancel"}));
   menu->close();
   flush_deletions();
 
