@@ -128,6 +128,8 @@ VemuJosekiTree::CachedStatement VemuJosekiTree::prepared(const std::string& sql)
   return CachedStatement(*slot);
 }
 
+void VemuJosekiTree::set_busy_timeout(int milliseconds) { db().setBusyTimeout(milliseconds); }
+
 SQLite::Database& VemuJosekiTree::db() {
   if (!db_) throw std::logic_error("The joseki database is closed");
   return *db_;
