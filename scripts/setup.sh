@@ -11,7 +11,7 @@ packages=(
   libspdlog-dev libfmt-dev libcli11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-wqy-microhei
-  xvfb xauth imagemagick poppler-utils desktop-file-utils
+  xvfb xauth imagemagick poppler-utils desktop-file-utils time zip
   dpkg-dev file lintian appstream man-db python3
   clang-16 libclang-rt-16-dev
   gnugo

@@ -254,12 +254,24 @@ void JosekiMiner::add_sgf(std::string_view sgf) { add_game(read_game(sgf)); }
 
 void JosekiMiner::mine(const std::function<bool(std::string& text)>& next, int threads,
                        const std::function<void(std::int64_t records)>& progress) {
-  constexpr std::size_t kBatch = 64;
-  constexpr std::size_t kQueued = 16;
+  const std::size_t workers_count = static_cast<std::size_t>(std::max(1, threads));
+  // Reading one record takes up to kParseFactor times its size. Texts up to `solo_bytes` go to the
+  // workers, whose reading together then stays within an eighth of the budget; a larger text is
+  // read on this thread once the workers have counted everything handed to them, so only one
+  // large record is ever read at a time.
+  const std::size_t solo_bytes = kInFlightBytes / (8 * kParseFactor * workers_count);
   std::mutex queue_mutex;
   std::condition_variable changed;
   std::deque<std::vector<std::string>> queue;
+  // Bytes of the texts handed over and not yet counted (queued or in a worker's hands).
+  std::size_t in_flight = 0;
   bool finished = false;
+
+  const auto batch_bytes = [](const std::vector<std::string>& batch) {
+    std::size_t bytes = 0;
+    for (const std::string& text : batch) bytes += text.size();
+    return bytes;
+  };
 
   const auto work = [&] {
     std::vector<Entry> entries;
@@ -273,36 +285,65 @@ void JosekiMiner::mine(const std::function<bool(std::string& text)>& next, int t
         batch = std::move(queue.front());
         queue.pop_front();
       }
-      changed.notify_all();
       for (const std::string& text : batch) {
         extract(read_game(text), entries, stats);
       }
+      const std::size_t bytes = batch_bytes(batch);
+      batch = {};
+      {
+        const std::lock_guard lock(queue_mutex);
+        in_flight -= bytes;
+      }
+      changed.notify_all();
     }
     absorb(entries, stats);
   };
 
   std::vector<std::thread> workers;
-  for (int i = 0; i < std::max(1, threads); ++i) workers.emplace_back(work);
+  for (std::size_t i = 0; i < workers_count; ++i) workers.emplace_back(work);
+  // Hands a batch over, waiting while kQueued batches or kInFlightBytes of texts are waiting or
+  // being counted (a batch larger than the budget passes when nothing else is in flight).
   const auto push = [&](std::vector<std::string>&& batch) {
+    const std::size_t bytes = batch_bytes(batch);
     std::unique_lock lock(queue_mutex);
-    changed.wait(lock, [&] { return queue.size() < kQueued; });
+    changed.wait(lock, [&] {
+      return queue.size() < kQueued && (in_flight == 0 || in_flight + bytes <= kInFlightBytes);
+    });
+    in_flight += bytes;
     queue.push_back(std::move(batch));
     lock.unlock();
     changed.notify_all();
   };
+  const auto wait_until_counted = [&] {
+    std::unique_lock lock(queue_mutex);
+    changed.wait(lock, [&] { return in_flight == 0; });
+  };
   std::exception_ptr failure;
+  std::vector<Entry> solo_entries;
+  JosekiMinerStats solo_stats;
   try {
     std::vector<std::string> batch;
+    std::size_t bytes = 0;
     std::int64_t records = 0;
     std::string text;
     while (next(text)) {
-      batch.push_back(std::move(text));
-      text.clear();
       ++records;
-      if (batch.size() == kBatch) {
-        push(std::move(batch));
+      if (text.size() > solo_bytes) {
+        if (!batch.empty()) push(std::move(batch));
         batch.clear();
+        bytes = 0;
+        wait_until_counted();
+        extract(read_game(text), solo_entries, solo_stats);
+      } else {
+        bytes += text.size();
+        batch.push_back(std::move(text));
+        if (batch.size() == kBatch || bytes >= kBatchBytes) {
+          push(std::move(batch));
+          batch.clear();
+          bytes = 0;
+        }
       }
+      text = std::string();
       if (progress) progress(records);
     }
     if (!batch.empty()) push(std::move(batch));
@@ -315,6 +356,7 @@ void JosekiMiner::mine(const std::function<bool(std::string& text)>& next, int t
   }
   changed.notify_all();
   for (std::thread& worker : workers) worker.join();
+  absorb(solo_entries, solo_stats);
   if (failure) std::rethrow_exception(failure);
 }
 

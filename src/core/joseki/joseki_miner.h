@@ -103,6 +103,15 @@ class JosekiMiner {
   // corner's sequence: to start it when `starting`, else to continue it.
   static bool in_corner(int column_line, int row_line, bool starting);
 
+  // Texts handed to the workers and not yet counted, in bytes; texts per batch handed over at
+  // once, and batches waiting at most.
+  static constexpr std::size_t kInFlightBytes = 64ull * 1024 * 1024;
+  static constexpr std::size_t kBatch = 64;
+  static constexpr std::size_t kBatchBytes = 1024 * 1024;
+  static constexpr std::size_t kQueued = 16;
+  // Reading a record into a tree takes up to this many times its size.
+  static constexpr std::size_t kParseFactor = 20;
+
   explicit JosekiMiner(JosekiMinerOptions options = {});
 
   const JosekiMinerOptions& options() const { return options_; }
@@ -124,6 +133,11 @@ class JosekiMiner {
   // `threads` worker threads (at least one). `progress`, when set, is called on the calling
   // thread with the number of records read so far. An exception thrown by `next` stops the
   // workers and is rethrown; what was counted before stays counted.
+  //
+  // Memory: at most kInFlightBytes of texts wait for the workers or are being counted, and a
+  // record too large to be read beside others is read on the calling thread alone, so the peak
+  // stays near kParseFactor times the largest record plus that budget, whatever the number of
+  // records.
   void mine(const std::function<bool(std::string& text)>& next, int threads,
             const std::function<void(std::int64_t records)>& progress = {});
 

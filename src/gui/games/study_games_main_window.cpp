@@ -47,6 +47,21 @@ std::filesystem::path StudyGamesMainWindow::resolve_games_db_path() {
   return GamesDatabase::choose_collection_path(games_base_folder());
 }
 
+std::unique_ptr<StudyDatabase> StudyGamesMainWindow::open_study_database(int busy_timeout_ms) {
+  try {
+    return std::make_unique<StudyDatabase>(std::nullopt, default_clock(), busy_timeout_ms);
+  } catch (const StudyDatabaseBusyError& e) {
+    logger().error("Failed to open the study database: {}", e.what());
+    prompts().show_warning(
+        "Study Database Busy",
+        fmt::format("{}.\n\nThe games are listed, but until the games window is opened again "
+                    "the study settings are the defaults and no study session, statistic or "
+                    "setting is saved.",
+                    e.what()));
+    return std::make_unique<StudyDatabase>(std::filesystem::path(":memory:"));
+  }
+}
+
 StudyGamesMainWindow::StudyGamesMainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName("study_games_main_window");
   setWindowTitle(kTitle);
@@ -54,7 +69,7 @@ StudyGamesMainWindow::StudyGamesMainWindow(QWidget* parent) : QMainWindow(parent
   setMinimumSize(600, 600);
 
   games_db_ = std::make_unique<GamesDatabase>(resolve_games_db_path());
-  study_db_ = std::make_unique<StudyDatabase>();
+  study_db_ = open_study_database();
   _load_settings();
   _load_active_sr_session();
 

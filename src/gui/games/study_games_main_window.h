@@ -106,6 +106,12 @@ class StudyGamesMainWindow : public QMainWindow {
   static std::filesystem::path resolve_games_db_path();
   // The base folder of resolve_games_db_path.
   static std::filesystem::path games_base_folder();
+  // The study database at its default file. When another program keeps it locked past
+  // `busy_timeout_ms` while its tables or settings still have to be written, says so in a
+  // warning and gives a study database in memory instead (default settings, nothing kept after
+  // the window closes), so the window still opens and lists the games. Other failures propagate.
+  static std::unique_ptr<StudyDatabase> open_study_database(
+      int busy_timeout_ms = GamesDatabase::kBusyTimeoutMs);
 
   // The placement of the window (and of the diagram window, when there is one) on a screen of
   // `screen` size for the given board sizes: side by side and top-aligned with a 20-pixel gap,

@@ -23,6 +23,7 @@
 #include "gui/shell/shell_widgets.h"
 #include "gui/shell/study_main_window.h"
 #include "gui/toolkit/canvas.h"
+#include "gui/toolkit/prompts.h"
 #include "storage/joseki/joseki_database.h"
 #include "storage/lessons/lessons_database.h"
 
@@ -211,6 +212,7 @@ void JosekiMode::set_db(std::unique_ptr<JosekiDatabaseV2> db) {
   db_ = std::move(db);
   db_error_.clear();
   db_empty_ = false;
+  view_counts_reported_ = false;
   navigator_->set_database(db_.get());
   _update_comment();
   _refresh_board();
@@ -289,6 +291,30 @@ void JosekiMode::_show_end_of_variant() {
         label->setStyleSheet("color: black;");
         label->setFont(shell::named_font("Arial", 10));
       });
+}
+
+void JosekiMode::_report_view_counts() {
+  if (view_counts_reported_ || !db()) return;
+  std::string text;
+  switch (db()->view_counts()) {
+    case JosekiDatabaseV2::ViewCounts::Saved:
+      return;
+    case JosekiDatabaseV2::ViewCounts::ReadOnly:
+      text = "The joseki tree is read-only.";
+      break;
+    case JosekiDatabaseV2::ViewCounts::Busy:
+      text = "The joseki tree is busy: another program is writing to it.";
+      break;
+    case JosekiDatabaseV2::ViewCounts::Failed:
+      text = "The joseki tree cannot be written.";
+      break;
+  }
+  view_counts_reported_ = true;
+  mode_log().warn("{} The moves viewed are not counted.", text);
+  prompts().show_warning("Joseki Tree",
+                         text +
+                             "\n\nYou can go through the tree as usual, but the moves you "
+                             "view are not counted (their view counts are not saved).");
 }
 
 void JosekiMode::_update_comment() {

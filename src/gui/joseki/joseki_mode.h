@@ -192,6 +192,9 @@ class JosekiMode : public QObject {
   void _update_timer();
   void _update_statistics();
   void _show_end_of_variant();
+  // Says once per tree, in a warning, that the moves viewed are not counted because the tree is
+  // read-only or busy (JosekiDatabaseV2::view_counts).
+  void _report_view_counts();
   void _update_comment();
   std::string _statistics_text() const;
   void _set_mode_value(const std::string& value);
@@ -221,6 +224,7 @@ class JosekiMode : public QObject {
   bool teacher_input_mode_ = false;
   std::chrono::steady_clock::time_point start_time_;
   TimerHandle end_of_variant_timer_ = 0;
+  bool view_counts_reported_ = false;
 
   QWidget* root_ = nullptr;
   QLabel* timer_label_ = nullptr;

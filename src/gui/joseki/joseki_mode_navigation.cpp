@@ -52,6 +52,7 @@ void JosekiMode::_play_move(const std::string& color, int x, int y) {
     _show_end_of_variant();
   }
   _sync_admin_panel_fields();
+  _report_view_counts();
 }
 
 void JosekiMode::_load_next_layer() { navigator_->load_next_layer(); }

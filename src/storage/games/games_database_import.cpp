@@ -68,10 +68,16 @@ bool has_sgf_extension(const std::string& name) {
 }
 
 // Items handed from the reading thread to the database thread at once: one lock and one wake-up
-// per group instead of per game.
+// per group instead of per game. A group also closes once its texts reach kGroupBytes, so large
+// records travel on their own.
 constexpr std::size_t kGroupSize = 32;
-// Groups read ahead of the database thread; bounds the memory held by a fast reader.
+constexpr std::size_t kGroupBytes = 4 * 1024 * 1024;
+// What the reading thread may hold ready ahead of the database thread: at most kQueueCapacity
+// groups, and at most kReadAheadBytes of their texts (a single group larger than that still
+// passes when the queue is empty). The count keeps the hand-over of small records cheap, the
+// bytes keep an archive of large records from filling the memory.
 constexpr std::size_t kQueueCapacity = 8;
+constexpr std::size_t kReadAheadBytes = 64 * 1024 * 1024;
 
 // One archive member or file as the reading thread leaves it: its text, Source and scanned row,
 // or the error that stopped it.
@@ -81,21 +87,39 @@ struct PreparedItem {
   Row row;
   bool converted = false;
   std::optional<std::string> error;
+
+  // The memory the item holds, roughly: its texts and the row's texts (the main line can be as
+  // long as the record).
+  std::size_t bytes() const {
+    std::size_t total = sizeof(PreparedItem) + sgf.size() + source.size();
+    for (const auto& [name, value] : row) {
+      total += 64 + name.size();
+      if (const auto* text = std::get_if<std::string>(&value)) total += text->size();
+    }
+    return total;
+  }
 };
-using PreparedGroup = std::vector<PreparedItem>;
+
+struct PreparedGroup {
+  std::vector<PreparedItem> items;
+  std::size_t bytes = 0;
+};
 
 // A bounded first-in first-out hand-over of groups from the reading thread to the database
-// thread.
+// thread, bounded by kQueueCapacity groups and kReadAheadBytes.
 class PreparedQueue {
  public:
-  explicit PreparedQueue(std::size_t capacity) : capacity_(capacity) {}
-
   // Waits while the queue is full; false (group dropped) once `stop` is requested.
   bool push(PreparedGroup group, const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
-    if (!not_full_.wait(lock, stop, [this] { return groups_.size() < capacity_; })) {
+    const std::size_t bytes = group.bytes;
+    if (!not_full_.wait(lock, stop, [this, bytes] {
+          return groups_.empty() ||
+                 (groups_.size() < kQueueCapacity && queued_bytes_ + bytes <= kReadAheadBytes);
+        })) {
       return false;
     }
+    queued_bytes_ += bytes;
     groups_.push_back(std::move(group));
     not_empty_.notify_one();
     return true;
@@ -107,6 +131,7 @@ class PreparedQueue {
     not_empty_.wait(lock, [this] { return !groups_.empty(); });
     PreparedGroup group = std::move(groups_.front());
     groups_.pop_front();
+    queued_bytes_ -= group.bytes;
     not_full_.notify_one();
     return group;
   }
@@ -116,7 +141,7 @@ class PreparedQueue {
   std::condition_variable_any not_full_;
   std::condition_variable not_empty_;
   std::deque<PreparedGroup> groups_;
-  std::size_t capacity_;
+  std::size_t queued_bytes_ = 0;
 };
 
 // The page cache of a connection during a bulk import, in KiB. An import inserts into the table
@@ -245,33 +270,36 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
   }
   // Reading, decompressing, checking and scanning run on a worker thread while this thread
   // writes, so an import uses both cores. Items arrive in order, in groups.
-  PreparedQueue queue(kQueueCapacity);
+  PreparedQueue queue;
   std::jthread reader([&](const std::stop_token& stop) {
     PreparedGroup group;
-    group.reserve(kGroupSize);
+    group.items.reserve(kGroupSize);
     for (std::size_t i = 0; i < names.size(); ++i) {
-      PreparedItem& item = group.emplace_back();
+      PreparedItem& item = group.items.emplace_back();
       try {
         item.sgf = checked_text(load(i, item.source), item.converted);
         item.row = scan_game(item.sgf);
       } catch (const std::exception& e) {
         item.error = e.what();
       }
-      if (group.size() == kGroupSize || i + 1 == names.size()) {
+      group.bytes += item.bytes();
+      if (group.items.size() == kGroupSize || group.bytes >= kGroupBytes || i + 1 == names.size()) {
         if (!queue.push(std::move(group), stop)) return;
         group = PreparedGroup();
-        group.reserve(kGroupSize);
+        group.items.reserve(kGroupSize);
       }
     }
   });
   PreparedGroup group;
   std::size_t next = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (next == group.size()) {
+    if (next == group.items.size()) {
+      // The texts of the group just stored go before the next group comes.
+      group = PreparedGroup();
       group = queue.pop();
       next = 0;
     }
-    PreparedItem& item = group[next++];
+    PreparedItem& item = group.items[next++];
     if (progress) {
       progress(static_cast<int>(i + 1), report.total, names[i]);
     }

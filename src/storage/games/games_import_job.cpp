@@ -1,17 +1,15 @@
 #include "storage/games/games_import_job.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <zip.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include "core/sgf/sgf_file.h"
 #include "core/util/text.h"
 #include "storage/games/zip_archive.h"
 
@@ -20,49 +18,6 @@ namespace {
 
 bool has_sgf_extension(const std::string& name) {
   return name.size() >= 4 && to_lower_ascii(std::string_view(name).substr(name.size() - 4)) == ".sgf";
-}
-
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    throw std::runtime_error(fmt::format("Cannot read file '{}'", file.string()));
-  }
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    throw std::runtime_error(fmt::format("Cannot read file '{}'", file.string()));
-  }
-  return data;
-}
-
-// Refuses an archive with a ".sgf" member declared larger than the member limit, before anything
-// is stored; a member whose data turns out larger than declared is refused again while reading.
-void check_declared_sizes(const std::filesystem::path& zip_path) {
-  int error_code = 0;
-  std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
-      zip_open(zip_path.c_str(), ZIP_RDONLY, &error_code), &zip_discard);
-  if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, error_code);
-    std::string message = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    throw std::runtime_error(
-        fmt::format("'{}' is not a readable ZIP archive: {}", zip_path.filename().string(), message));
-  }
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
-        (stat.valid & ZIP_STAT_NAME) == 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
-      continue;
-    }
-    if (has_sgf_extension(stat.name) && stat.size > GamesDatabase::kMaxZipMemberBytes) {
-      throw std::runtime_error(fmt::format(
-          "The archive member '{}' holds {} bytes, more than the limit of {} MiB; nothing was "
-          "imported",
-          stat.name, stat.size, GamesDatabase::kMaxZipMemberBytes / (1024 * 1024)));
-    }
-  }
 }
 
 }  // namespace
@@ -86,16 +41,30 @@ std::vector<std::filesystem::path> GamesImportJob::sgf_files_in(
 GamesImportResult GamesImportJob::import_zip(const std::filesystem::path& zip_path,
                                              const Progress& progress,
                                              const CancelCheck& cancelled) {
-  check_declared_sizes(zip_path);
-  ZipArchive archive(zip_path);
+  std::unique_ptr<ZipArchive> opened;
+  try {
+    opened = std::make_unique<ZipArchive>(zip_path);
+  } catch (const ZipOpenError& e) {
+    throw std::runtime_error(fmt::format("'{}' is not a readable ZIP archive: {}",
+                                         zip_path.filename().string(), e.reason()));
+  }
+  ZipArchive& archive = *opened;
   std::vector<std::uint64_t> indexes;
   std::vector<std::string> names;
   for (std::uint64_t i = 0; i < archive.size(); ++i) {
     std::string name = archive.name(i);
-    if (has_sgf_extension(name)) {
-      indexes.push_back(i);
-      names.push_back(std::move(name));
+    if (!has_sgf_extension(name)) continue;
+    // A member declared larger than the limit refuses the archive before anything is stored; a
+    // member whose data turns out larger than declared is refused again while reading.
+    if (const auto size = archive.declared_size(i);
+        size && *size > GamesDatabase::kMaxZipMemberBytes) {
+      throw std::runtime_error(fmt::format(
+          "The archive member '{}' holds {} bytes, more than the limit of {} MiB; nothing was "
+          "imported",
+          name, *size, GamesDatabase::kMaxZipMemberBytes / (1024 * 1024)));
     }
+    indexes.push_back(i);
+    names.push_back(std::move(name));
   }
   const std::string prefix = "ZIP: " + zip_path.filename().string() + " / ";
   return run(
@@ -119,7 +88,7 @@ GamesImportResult GamesImportJob::import_files(const std::vector<std::filesystem
       names,
       [&files](std::size_t i, std::string& source) {
         source = files[i].filename().string();
-        return read_file(files[i]);
+        return read_sgf_file(files[i]);
       },
       progress, cancelled);
 }

@@ -44,7 +44,8 @@ class GamesImportJob {
   GamesImportResult import_zip(const std::filesystem::path& zip_path, const Progress& progress,
                                const CancelCheck& cancelled);
 
-  // Imports the files in the given order; the item name in errors is the file's path.
+  // Imports the files in the given order; the item name in errors is the file's path. A file
+  // larger than kMaxSgfFileBytes is refused before it is read, as GamesDatabase refuses it.
   GamesImportResult import_files(const std::vector<std::filesystem::path>& files,
                                  const Progress& progress, const CancelCheck& cancelled);
 

@@ -1,10 +1,13 @@
 #include "storage/games/study_database.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <fmt/format.h>
 
 #include <chrono>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "core/util/iso_time.h"
@@ -139,14 +142,54 @@ const std::vector<StudyDatabase::DefaultSetting>& StudyDatabase::default_setting
   return settings;
 }
 
-StudyDatabase::StudyDatabase(std::optional<std::filesystem::path> path, const Clock& clock)
+StudyDatabase::StudyDatabase(std::optional<std::filesystem::path> path, const Clock& clock,
+                             int busy_timeout_ms)
     : games_(std::move(path), clock), clock_(clock) {
+  games_.set_busy_timeout(busy_timeout_ms);
   create_schema();
+  if (busy_timeout_ms != GamesDatabase::kBusyTimeoutMs) {
+    games_.set_busy_timeout(GamesDatabase::kBusyTimeoutMs);
+  }
+}
+
+bool StudyDatabase::schema_complete() {
+  auto& db = connection();
+  std::size_t objects = 0;
+  {
+    SQLite::Statement query(
+        db,
+        "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('Study_Sessions', 'Guess_Attempts', "
+        "'Study_Settings', 'Study_Schedule', 'SR_Sessions', 'SR_Slot_Progress', "
+        "'idx_study_sessions_game', 'idx_guess_attempts_session', 'idx_schedule_date')");
+    if (query.executeStep()) objects = static_cast<std::size_t>(query.getColumn(0).getInt64());
+  }
+  if (objects != std::size(kSchema)) return false;
+  std::size_t present = 0;
+  SQLite::Statement query(db, "SELECT 1 FROM Study_Settings WHERE Key = ?");
+  for (const auto& setting : default_settings()) {
+    query.bind(1, setting.key);
+    if (query.executeStep()) ++present;
+    query.reset();
+  }
+  return present == default_settings().size();
 }
 
 void StudyDatabase::create_schema() {
+  if (schema_complete()) return;
   auto& db = connection();
-  SQLite::Transaction transaction(db);
+  // The write lock first: a transaction that read before writing could not wait for another
+  // writer (SQLite refuses the upgrade at once), so the busy timeout would not apply.
+  std::optional<SQLite::Transaction> transaction;
+  try {
+    transaction.emplace(db, SQLite::TransactionBehavior::IMMEDIATE);
+  } catch (const SQLite::Exception& e) {
+    const int code = e.getErrorCode() & 0xff;
+    if (code != SQLITE_BUSY && code != SQLITE_LOCKED) throw;
+    throw StudyDatabaseBusyError(fmt::format(
+        "The study database '{}' is locked by another program, which kept it busy for too long; "
+        "the study settings and records could not be prepared",
+        path().string()));
+  }
   for (const char* sql : kSchema) {
     db.exec(sql);
   }
@@ -159,7 +202,7 @@ void StudyDatabase::create_schema() {
     insert.exec();
     insert.reset();
   }
-  transaction.commit();
+  transaction->commit();
 }
 
 void StudyDatabase::connect() { games_.connect(); }

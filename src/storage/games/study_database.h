@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ struct SrOverallStats {
   bool all_games_completed = true;         // games_remaining == 0
 };
 
+// The study database could not be prepared because another program held its write lock for the
+// whole busy timeout. what() says so in words a student can read.
+class StudyDatabaseBusyError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // What the student does: study sessions (Study_Sessions), recorded guesses (Guess_Attempts), the
 // study settings (Study_Settings, text values, 24 seeded keys), and spaced-repetition progress
 // (SR_Sessions, SR_Slot_Progress). The tables live in the same file as a GamesDatabase, whose
@@ -56,9 +64,13 @@ struct SrOverallStats {
 class StudyDatabase {
  public:
   // Opens GamesDatabase on the same argument (absent: the default games-database file), creates
-  // the study tables and indexes if absent and inserts the missing default settings.
+  // the study tables and indexes if absent and inserts the missing default settings. When all of
+  // them exist nothing is written, so a file that another program is writing (or that is
+  // read-only) opens at once. Otherwise the write lock is taken before anything is read, waiting
+  // up to `busy_timeout_ms` for another writer; still locked then, StudyDatabaseBusyError.
   explicit StudyDatabase(std::optional<std::filesystem::path> path = std::nullopt,
-                         const Clock& clock = default_clock());
+                         const Clock& clock = default_clock(),
+                         int busy_timeout_ms = GamesDatabase::kBusyTimeoutMs);
   StudyDatabase(const StudyDatabase&) = delete;
   StudyDatabase& operator=(const StudyDatabase&) = delete;
 
@@ -156,6 +168,8 @@ class StudyDatabase {
 
  private:
   void create_schema();
+  // True when the study tables, their indexes and every default setting exist.
+  bool schema_complete();
   std::string now_text() const;
 
   GamesDatabase games_;

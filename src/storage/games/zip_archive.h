@@ -2,17 +2,34 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 struct zip;
 
 namespace vemu {
 
+// An archive that cannot be opened. what() names the file and the cause; reason() is the cause
+// alone (libzip's message).
+class ZipOpenError : public std::runtime_error {
+ public:
+  ZipOpenError(const std::string& what, std::string reason)
+      : std::runtime_error(what), reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
 // A ZIP archive opened read-only with libzip. Members are read one at a time in chunks, so a
-// member is never held in memory beyond the size limit the caller sets.
+// member is never held in memory beyond the size limit the caller sets. The file is opened once
+// and read with positioned reads through a window, so reading the members in archive order
+// costs about one system call per megabyte rather than a seek per member.
 class ZipArchive {
  public:
-  // Opens the archive; throws std::runtime_error with libzip's message when it cannot be opened.
+  // Opens the archive; throws ZipOpenError with libzip's message when it cannot be opened.
   explicit ZipArchive(const std::filesystem::path& path);
   ~ZipArchive();
 
@@ -29,6 +46,9 @@ class ZipArchive {
   std::uint64_t size() const;
   // The stored name of entry `index` (UTF-8; names not flagged as UTF-8 are converted).
   std::string name(std::uint64_t index) const;
+  // The size that the archive's directory declares for entry `index`; absent when it declares
+  // none or the entry cannot be read.
+  std::optional<std::uint64_t> declared_size(std::uint64_t index) const;
   // The bytes of entry `index`. Throws std::length_error when the member holds more than
   // `max_bytes` (checked against the declared size and again while reading, so a lying header
   // cannot get past it), std::runtime_error when it cannot be read (damaged data, bad CRC).

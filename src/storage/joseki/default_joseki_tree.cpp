@@ -1,10 +1,9 @@
 #include "storage/joseki/default_joseki_tree.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
+#include "core/sgf/sgf_file.h"
 #include "core/util/logging.h"
 #include "core/util/paths.h"
 #include "storage/joseki/joseki_importer.h"
@@ -24,12 +23,18 @@ std::filesystem::path DefaultJosekiTree::sgf_path() {
 
 bool DefaultJosekiTree::build(const std::filesystem::path& db_path) {
   const auto source = sgf_path();
-  std::ifstream in(source, std::ios::binary);
-  if (!in) {
+  std::error_code missing;
+  if (!std::filesystem::exists(source, missing)) {
     logger().warn("Default joseki tree not found: {}", source.string());
     return false;
   }
-  const std::string sgf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string sgf;
+  try {
+    sgf = read_sgf_file(source);
+  } catch (const std::exception& e) {
+    logger().warn("Default joseki tree not read: {}", e.what());
+    return false;
+  }
   auto building = db_path;
   building += ".building";
   std::error_code ec;

@@ -2,12 +2,14 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "core/sgf/sgf_file.h"
 #include "core/util/text.h"
 #include "storage/games/games_database.h"
 #include "storage/games/zip_archive.h"
@@ -32,18 +34,31 @@ bool is_sqlite_file(const fs::path& path) {
 
 }  // namespace
 
-// The games of one games database, read row by row.
+// The games of one games database, read row by row. A text larger than the size limit of an SGF
+// file is not handed over: SQLite measures it in place and next() refuses it.
 class GameTextSource::Database {
  public:
   explicit Database(const fs::path& path)
       : db_(path.string(), SQLite::OPEN_READONLY),
-        rows_(db_, "SELECT SGF FROM Games ORDER BY Game_ID") {}
+        rows_(db_,
+              "SELECT Game_ID, bytes, CASE WHEN bytes <= ? THEN SGF END FROM "
+              "(SELECT Game_ID, SGF, length(CAST(SGF AS BLOB)) AS bytes FROM Games) "
+              "ORDER BY Game_ID") {
+    rows_.bind(1, static_cast<std::int64_t>(kMaxSgfFileBytes));
+  }
 
   std::int64_t count() { return db_.execAndGet("SELECT COUNT(*) FROM Games").getInt64(); }
 
+  // False at the end; throws std::length_error for a text over the limit (the next call goes on
+  // with the following row).
   bool next(std::string& text) {
     if (!rows_.executeStep()) return false;
-    text = rows_.getColumn(0).getString();
+    if (rows_.getColumn(1).getInt64() > static_cast<std::int64_t>(kMaxSgfFileBytes)) {
+      throw std::length_error(fmt::format("Game {} is larger than {} MiB and was not read",
+                                          rows_.getColumn(0).getInt64(),
+                                          kMaxSgfFileBytes / (1024 * 1024)));
+    }
+    text = rows_.getColumn(2).getString();
     return true;
   }
 
@@ -121,11 +136,12 @@ bool GameTextSource::next(std::string& text) {
       if (item.archive) {
         text = item.archive->read(item.member, GamesDatabase::kMaxZipMemberBytes);
       } else {
-        std::ifstream in(item.file, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot open file");
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = read_sgf_file(item.file);
       }
       return true;
+    } catch (const std::length_error& e) {
+      // One record too large: the source goes on with the next one.
+      errors_.emplace_back(item.name, e.what());
     } catch (const std::exception& e) {
       errors_.emplace_back(item.name, e.what());
       if (item.database) {

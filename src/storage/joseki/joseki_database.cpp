@@ -1,5 +1,8 @@
 #include "storage/joseki/joseki_database.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -20,7 +23,39 @@ int coordinate(const Row& row, std::string_view column) {
 }  // namespace
 
 JosekiDatabaseV2::JosekiDatabaseV2(std::optional<std::filesystem::path> db_path, const Clock& clock)
-    : tree_(std::move(db_path), clock) {}
+    : tree_(std::move(db_path), clock) {
+  tree_.set_busy_timeout(kBusyTimeoutMs);
+}
+
+void JosekiDatabaseV2::count_view(MoveId move_id) {
+  // Waiting for a lock here would freeze the board at every move; the count is left out instead.
+  tree_.set_busy_timeout(0);
+  ViewCounts outcome = ViewCounts::Saved;
+  try {
+    tree_.increment_view_count(move_id);
+  } catch (const SQLite::Exception& e) {
+    switch (e.getErrorCode() & 0xff) {
+      case SQLITE_READONLY:
+        outcome = ViewCounts::ReadOnly;
+        break;
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED:
+        outcome = ViewCounts::Busy;
+        break;
+      default:
+        outcome = ViewCounts::Failed;
+    }
+    if (view_counts_ == ViewCounts::Saved) {
+      logger().warn("The view counts of '{}' are not saved: {}", tree_.db_path().string(),
+                    e.what());
+    }
+  }
+  tree_.set_busy_timeout(kBusyTimeoutMs);
+  if (outcome == ViewCounts::Saved && view_counts_ != ViewCounts::Saved) {
+    logger().info("The view counts of '{}' are saved again", tree_.db_path().string());
+  }
+  view_counts_ = outcome;
+}
 
 Row JosekiDatabaseV2::get_database_info() {
   const std::int64_t total = tree_.get_total_moves();
@@ -62,7 +97,7 @@ bool JosekiDatabaseV2::make_move(int x, int y) {
   }
   current_position_id_ = child;
   current_moves_.emplace_back(x, y);
-  tree_.increment_view_count(*child);
+  count_view(*child);
   return true;
 }
 

@@ -17,10 +17,18 @@ namespace vemu {
 // position (the last move played, absent at the start, and the points played since the start)
 // and answers in the mode's terms. The current position is changed only by make_move, undo_move,
 // reset_position, and by delete_variation when the deleted move lies on the current line.
-// Database errors from the store reach the caller.
+// Database errors from the store reach the caller, except those of the view counts (make_move).
+//
+// The facade serves the interface thread, so it never waits long for another program's lock:
+// an operation waits at most kBusyTimeoutMs, and a view count not at all.
 class JosekiDatabaseV2 {
  public:
   using MoveId = VemuJosekiTree::MoveId;
+
+  static constexpr int kBusyTimeoutMs = 250;
+
+  // Whether the view counts of make_move reach the tree: Saved, or why the last one did not.
+  enum class ViewCounts { Saved, ReadOnly, Busy, Failed };
 
   // Opens the store at the path, or at the default location when no path is given.
   explicit JosekiDatabaseV2(std::optional<std::filesystem::path> db_path = std::nullopt,
@@ -42,8 +50,12 @@ class JosekiDatabaseV2 {
   std::optional<MoveId> find_move_at_position(std::optional<MoveId> parent_id, int x, int y);
 
   // Plays the continuation at (x, y) of the current position and counts a view of it; false,
-  // with a warning listing the available continuations, when there is none.
+  // with a warning listing the available continuations, when there is none. A view count that
+  // cannot be written (a read-only tree, another program's lock, any database failure) changes
+  // nothing of the move: it is logged once and shown by view_counts().
   bool make_move(int x, int y);
+  // Saved while the last view count was written (and before any), else why it was not.
+  ViewCounts view_counts() const { return view_counts_; }
   // Takes back the last move; false when no move was played.
   bool undo_move();
   void reset_position();
@@ -96,7 +108,10 @@ class JosekiDatabaseV2 {
  private:
   std::optional<Row> move_or_current(std::optional<MoveId> move_id);
 
+  void count_view(MoveId move_id);
+
   VemuJosekiTree tree_;
+  ViewCounts view_counts_ = ViewCounts::Saved;
   std::optional<MoveId> current_position_id_;
   std::vector<std::pair<int, int>> current_moves_;
 };

@@ -153,6 +153,8 @@ SQLite::Statement& VemuJosekiTree::statement_for(const std::string& sql) {
   return *slot;
 }
 
+void VemuJosekiTree::set_busy_timeout(int milliseconds) { db().setBusyTimeout(milliseconds); }
+
 SQLite::Database& VemuJosekiTree::db() {
   if (!db_) throw std::logic_error("The joseki database is closed");
   return *db_;

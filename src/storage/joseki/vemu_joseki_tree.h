@@ -50,6 +50,9 @@ class VemuJosekiTree {
   // Closes the connection if open; any later operation throws std::logic_error.
   void close();
   bool is_open() const { return db_ != nullptr; }
+  // How long an operation waits for another program's lock before it fails with "database is
+  // locked" (5000 ms after opening).
+  void set_busy_timeout(int milliseconds);
   const std::filesystem::path& db_path() const { return db_path_; }
 
   // The default database file: "vemu_joseki_v2.db" in the per-user data folder (created if

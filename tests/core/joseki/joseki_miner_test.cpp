@@ -1,6 +1,10 @@
 #include "core/joseki/joseki_miner.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstddef>
 
 #include <string>
 #include <utility>
@@ -11,6 +15,24 @@
 
 namespace vemu {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapIsMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapIsMeasurable = false;
+#else
+constexpr bool kHeapIsMeasurable = true;
+#endif
+#else
+constexpr bool kHeapIsMeasurable = true;
+#endif
+
+// The bytes the C library's allocator has handed out and not taken back, in every arena.
+std::size_t heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 using Points = std::vector<std::pair<int, int>>;
 
@@ -255,6 +277,47 @@ TEST(JosekiMiner, MiningOnSeveralThreadsCountsLikeOneByOne) {
   EXPECT_EQ(threaded.stats().games_used, 500);
   EXPECT_EQ(JosekiMiner::write_sgf(threaded.build_tree(), ""),
             JosekiMiner::write_sgf(sequential.build_tree(), ""));
+}
+
+// Large records among small ones: the counts are those of counting one by one, and what the
+// miner holds at once does not grow with the number of large records (before, a batch of 64
+// texts was handed over whatever their size).
+TEST(JosekiMiner, LargeRecordsAreCountedWithoutHoldingManyOfThemAtOnce) {
+  constexpr std::size_t kLarge = 1024 * 1024;
+  constexpr int kRecords = 60;
+  const auto text_of = [&](int i) {
+    Points line = image(kCornerLine, i % 8);
+    line.resize(2 + static_cast<std::size_t>(i % 4));
+    line.emplace_back(0, 0);
+    line.emplace_back(1 + i % 19, 1 + i / 19 % 19);
+    // Every fifth record carries a long comment.
+    const std::string comment = i % 5 == 0 ? "C[" + std::string(kLarge, 'x') + "]" : "";
+    return record(line, i % 3 == 0 ? "W+R" : "B+R", comment);
+  };
+  JosekiMiner sequential({.min_games = 3, .max_moves = 20});
+  for (int i = 0; i < kRecords; ++i) sequential.add_sgf(text_of(i));
+
+  JosekiMiner threaded({.min_games = 3, .max_moves = 20});
+  const std::size_t before = heap_in_use();
+  std::size_t peak = 0;
+  int next = 0;
+  threaded.mine(
+      [&](std::string& text) {
+        peak = std::max(peak, heap_in_use());
+        if (next == kRecords) return false;
+        text = text_of(next++);
+        return true;
+      },
+      2);
+  EXPECT_EQ(threaded.stats().games_used, kRecords);
+  EXPECT_EQ(JosekiMiner::write_sgf(threaded.build_tree(), ""),
+            JosekiMiner::write_sgf(sequential.build_tree(), ""));
+  if (kHeapIsMeasurable) {
+    // A large text being handed over and one being counted, with room to spare; the twelve
+    // large texts together hold 12 MiB.
+    EXPECT_LT(peak - std::min(peak, before), 4 * kLarge)
+        << "held " << (peak - before) / (1024 * 1024) << " MiB at once";
+  }
 }
 
 }  // namespace

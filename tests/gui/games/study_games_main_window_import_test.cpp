@@ -4,9 +4,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <chrono>
+#include <thread>
+
 #include "games_window_fixture.h"
 #include "gui/games/game_list_model.h"
 #include "gui/games/import_progress_dialog.h"
+#include "storage/games/study_database.h"
 
 namespace vemu {
 namespace {
@@ -86,6 +92,73 @@ TEST_F(GamesWindowImportTest, FolderImportCountsOnlyNewGames) {
   EXPECT_EQ(window.import_runner(), nullptr);
   EXPECT_EQ(prompts_.last().title, "Info");
   EXPECT_EQ(prompts_.last().text, "No SGF files found in folder");
+}
+
+// A file over the size limit is refused before it is read, as "Import SGF File..." and the
+// command line refuse it.
+TEST_F(GamesWindowImportTest, FolderImportRefusesAFileOverTheSizeLimit) {
+  testing::write_file(files / "a.sgf", game_with(1, ""));
+  testing::write_file(files / "big.sgf", game_with(2, ""));
+  std::filesystem::resize_file(files / "big.sgf", 32ull * 1024 * 1024 + 1);
+  StudyGamesMainWindow& window = open_window();
+  prompts_.answer_folder(files.path().string());
+  window._import_folder();
+  finish_import();
+  EXPECT_EQ(prompts_.last().text, "Imported 1 games successfully!");
+  EXPECT_EQ(window.game_list_model().rowCount(), 1);
+
+  prompts_.clear();
+  prompts_.answer_open_file((files / "big.sgf").string());
+  window._import_sgf();
+  EXPECT_NE(prompts_.last().text.find("The file is larger than 32 MiB and was not read"),
+            std::string::npos)
+      << prompts_.last().text;
+}
+
+// Another program writing the study database while the window opens: when the study tables and
+// settings exist nothing is written and the window opens at once; when a setting is missing the
+// window waits for the lock; when the lock outlasts the wait it says so and goes on with a
+// study database in memory.
+TEST_F(GamesWindowImportTest, TheWindowOpensWhileAnotherProgramWritesTheStudyDatabase) {
+  store_games({game_with(1, ""), game_with(2, "")});
+  const std::filesystem::path study_file = paths::default_games_db_path();
+  { StudyDatabase prepared(study_file); }
+  SQLite::Database other(study_file.string(), SQLite::OPEN_READWRITE);
+  const auto lock = [&other] {
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("INSERT INTO Games (SGF) VALUES ('(;B[ss])')");
+  };
+
+  lock();
+  open_window();
+  EXPECT_EQ(window_->game_list_model().rowCount(), 2);
+  delete window_.data();
+  other.exec("DELETE FROM Study_Settings WHERE Key = 'board2_size'");
+  other.exec("COMMIT");
+
+  lock();
+  std::thread writer([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.exec("COMMIT");
+  });
+  open_window();
+  writer.join();
+  EXPECT_EQ(window_->game_list_model().rowCount(), 2);
+  EXPECT_EQ(window_->study_db().get_setting_or("board2_size", ""), "600");
+  EXPECT_TRUE(prompts_.calls().empty());
+  delete window_.data();
+
+  other.exec("DELETE FROM Study_Settings WHERE Key = 'board2_size'");
+  lock();
+  const std::unique_ptr<StudyDatabase> fallback = StudyGamesMainWindow::open_study_database(100);
+  other.exec("ROLLBACK");
+  ASSERT_EQ(prompts_.calls().size(), 1u);
+  EXPECT_EQ(prompts_.last().kind, PromptKind::Warning);
+  EXPECT_EQ(prompts_.last().title, "Study Database Busy");
+  EXPECT_NE(prompts_.last().text.find("is locked by another program"), std::string::npos);
+  EXPECT_NE(prompts_.last().text.find("The games are listed"), std::string::npos);
+  EXPECT_EQ(fallback->get_setting_or("board2_size", ""), "600");
+  EXPECT_EQ(fallback->start_session(1), 1);
 }
 
 TEST_F(GamesWindowImportTest, ZipImportReportsImportedDuplicatesAndTheFirstErrors) {

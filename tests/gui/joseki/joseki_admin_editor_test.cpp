@@ -6,7 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <chrono>
 
 #include "joseki_fixture.h"
 #include "storage/lessons/lessons_database.h"
@@ -228,6 +230,33 @@ TEST_F(JosekiAdminEditorTest, AFailedWriteIsShownAndLeavesTheTreeAsItWas) {
   EXPECT_EQ(move(1)->get_int("first_child_id"), 3) << "the chain is untouched";
   EXPECT_EQ(tree().get_source(4), "Go Seigen");
   EXPECT_EQ(mode_->_admin_current_move(), 4);
+}
+
+// Another program holding the tree's write lock: the teacher goes through the tree as usual,
+// and a move added meanwhile fails at once with the error instead of freezing the window.
+TEST_F(JosekiAdminEditorTest, ALockedTreeIsBrowsedAsUsualAndAnAddedMoveFailsWithoutWaiting) {
+  open_editor();
+  SQLite::Database other(tree_file().string(), SQLite::OPEN_READWRITE);
+  other.exec("BEGIN IMMEDIATE");
+  other.exec("INSERT INTO joseki_statistics (move_id, view_count) VALUES (8, 1)");
+  const auto start = std::chrono::steady_clock::now();
+  mode_->_next_move();
+  mode_->_next_move();
+  EXPECT_EQ(mode_->_admin_current_move(), 3);
+  EXPECT_EQ(field<QLabel>("admin_move_label")->text().toStdString(),
+            "Move 2: White (6, 3)   (id 3)");
+  ASSERT_EQ(prompts_.calls_of(PromptKind::Warning).size(), 1u);
+  EXPECT_NE(prompts_.last().text.find("busy"), std::string::npos) << prompts_.last().text;
+
+  mode_->_toggle_add_move_mode();
+  prompts_.clear();
+  click_point(10, 10);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ASSERT_EQ(prompts_.calls().size(), 1u);
+  EXPECT_EQ(prompts_.last().title, "Database Error");
+  EXPECT_NE(prompts_.last().text.find("database is locked"), std::string::npos);
+  other.exec("ROLLBACK");
+  EXPECT_EQ(tree().get_total_moves(), 8);
 }
 
 TEST_F(JosekiAdminEditorTest, CommentsAreWrittenAfterTheTypingPauseForTheirOwnMove) {

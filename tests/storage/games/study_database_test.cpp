@@ -3,6 +3,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <chrono>
+#include <string>
+#include <thread>
 
 #include "core/util/iso_time.h"
 #include "games_test_support.h"
@@ -224,6 +226,50 @@ TEST_F(StudyDatabaseTest, ConnectionCanBeClosedAndReopened) {
   // A second store on the same file sees the committed write at once.
   StudyDatabase other(file, clock);
   EXPECT_EQ(other.get_setting("k"), "v");
+}
+
+// Another program holding the write lock: a file whose tables and settings exist opens at once
+// without writing; one that lacks a setting waits for the lock (and gets it when the other
+// program commits in time), else says plainly that the file is busy.
+TEST_F(StudyDatabaseTest, OpeningWhileAnotherProgramWritesWaitsOnlyWhenSomethingIsMissing) {
+  { StudyDatabase prepared(file, clock); }
+  SQLite::Database other(file.string(), SQLite::OPEN_READWRITE);
+  const auto lock = [&other] {
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("INSERT INTO Games (SGF) VALUES ('(;B[ss])')");
+  };
+
+  lock();
+  {
+    StudyDatabase db(file, clock, 5'000);
+    EXPECT_EQ(db.get_setting_or("hint_size", ""), "5");
+  }
+  other.exec("DELETE FROM Study_Settings WHERE Key = 'hint_size'");
+  other.exec("COMMIT");
+
+  lock();
+  std::thread writer([&other] {
+    std::this_thread::sleep_for(300ms);
+    other.exec("COMMIT");
+  });
+  try {
+    StudyDatabase db(file, clock, 5'000);
+    EXPECT_EQ(db.get_setting_or("hint_size", ""), "5");
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
+  writer.join();
+
+  other.exec("DELETE FROM Study_Settings WHERE Key = 'hint_size'");
+  lock();
+  try {
+    StudyDatabase db(file, clock, 100);
+    ADD_FAILURE() << "opened a locked file that lacks a setting";
+  } catch (const StudyDatabaseBusyError& e) {
+    EXPECT_NE(std::string(e.what()).find("is locked by another program"), std::string::npos)
+        << e.what();
+  }
+  other.exec("ROLLBACK");
 }
 
 }  // namespace

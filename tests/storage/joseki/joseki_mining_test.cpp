@@ -3,6 +3,8 @@
 // reader the miner uses.
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +178,39 @@ TEST(GameTextSource, ReadsFoldersDeeplyGamesDatabasesAndSingleFilesAndListsWhatI
                                              "(;GM[1]SZ[19];B[pd];W[dp])", "(;B[cc])"}));
   ASSERT_EQ(source.errors().size(), 1U);
   EXPECT_EQ(source.errors().front().first, (folder / "missing").string());
+}
+
+// A file or a stored game over the size limit of an SGF file is skipped before it is read, with
+// the message of the other readers, and the records after it are still read.
+TEST(GameTextSource, SkipsRecordsOverTheSizeLimitBeforeReadingThem) {
+  constexpr std::uintmax_t kOver = 32ull * 1024 * 1024 + 1;
+  testing::TempFolder folder;
+  write_file(folder / "games" / "a-big.sgf", "(;B[aa]");
+  std::filesystem::resize_file(folder / "games" / "a-big.sgf", kOver);
+  write_file(folder / "games" / "b.sgf", "(;B[bb])");
+  write_file(folder / "single.sgf", "(;B[cc]");
+  std::filesystem::resize_file(folder / "single.sgf", kOver);
+  {
+    GamesDatabase db(folder / "games.db");
+    db.add_game("(;GM[1]SZ[19];B[dd];W[pp])");
+    SQLite::Statement insert(db.connection(),
+                             "INSERT INTO Games (SGF) VALUES (printf('(;C[%.*c])', ?, 'x'))");
+    insert.bind(1, static_cast<std::int64_t>(kOver));
+    insert.exec();
+    db.add_game("(;GM[1]SZ[19];B[pd];W[dp])");
+  }
+  GameTextSource source({folder / "games", folder / "single.sgf", folder / "games.db"});
+  std::vector<std::string> texts;
+  for (std::string text; source.next(text);) texts.push_back(text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"(;B[bb])", "(;GM[1]SZ[19];B[dd];W[pp])",
+                                             "(;GM[1]SZ[19];B[pd];W[dp])"}));
+  ASSERT_EQ(source.errors().size(), 3U);
+  EXPECT_EQ(source.errors()[0].first, (folder / "games" / "a-big.sgf").string());
+  EXPECT_EQ(source.errors()[1].first, (folder / "single.sgf").string());
+  EXPECT_EQ(source.errors()[2].first, (folder / "games.db").string());
+  for (const auto& [name, message] : source.errors()) {
+    EXPECT_NE(message.find("larger than 32 MiB and was not read"), std::string::npos) << message;
+  }
 }
 
 TEST(GameTextSource, ReadsTheSgfMembersOfAZipArchive) {
