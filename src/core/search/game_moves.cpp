@@ -98,37 +98,52 @@ SearchMove unpack_move(PackedMove packed) {
 
 std::optional<std::vector<PackedMove>> pack_game(std::string_view sgf, std::string_view main_line,
                                                  int board_size) {
-  if (board_size != kBoardSize) return std::nullopt;
   std::vector<PackedMove> moves;
+  if (!pack_game(sgf, main_line, board_size, moves)) return std::nullopt;
+  return moves;
+}
+
+bool pack_game(std::string_view sgf, std::string_view main_line, int board_size,
+               std::vector<PackedMove>& moves) {
+  moves.clear();
+  if (board_size != kBoardSize) return false;
   moves.reserve(main_line.size() / 6 + 4);
-  if (sgf.find("AB[") != std::string_view::npos || sgf.find("AW[") != std::string_view::npos) {
-    if (!read_setup(sgf, moves)) return std::nullopt;
-  }
+  if (!read_setup(sgf, moves)) return false;
   // Each move is ";C[value]" as the games store writes its main line.
   std::size_t i = 0;
   while (i < main_line.size()) {
-    if (main_line[i] != ';' || i + 2 >= main_line.size()) return std::nullopt;
+    if (main_line[i] != ';' || i + 2 >= main_line.size()) return false;
     const char color = main_line[i + 1];
     const std::size_t close = main_line.find(']', i + 3);
     if ((color != 'B' && color != 'W') || main_line[i + 2] != '[' ||
         close == std::string_view::npos) {
-      return std::nullopt;
+      return false;
     }
     const std::string_view value = main_line.substr(i + 3, close - i - 3);
     if (value.empty() || value == "tt") {
       moves.push_back(pack_move(SearchMove{color, -1, -1}));
     } else {
-      if (value.size() != 2 || letter(value[0]) < 0 || letter(value[1]) < 0) return std::nullopt;
+      if (value.size() != 2 || letter(value[0]) < 0 || letter(value[1]) < 0) return false;
       moves.push_back(pack_move(SearchMove{color, letter(value[0]), letter(value[1])}));
     }
     i = close + 1;
   }
-  return moves;
+  return true;
 }
 
 GamePositions index_positions(const std::vector<PackedMove>& moves) {
   GamePositions out;
-  PositionBoard board;
+  index_positions(moves, out);
+  return out;
+}
+
+void index_positions(const std::vector<PackedMove>& moves, GamePositions& out) {
+  out.positions.clear();
+  out.black_points = {};
+  out.white_points = {};
+  // One board per thread, so that indexing a collection allocates nothing per game.
+  thread_local PositionBoard board;
+  board.clear();
   std::size_t i = 0;
   for (; i < moves.size() && is_setup(moves[i]); ++i) {
     const int point = packed_point(moves[i]);
@@ -153,15 +168,17 @@ GamePositions index_positions(const std::vector<PackedMove>& moves) {
   int move_number = 0;
   for (; i < moves.size(); ++i) {
     const SearchMove move = unpack_move(moves[i]);
-    board.play(move);
     ++move_number;
     if (!move.is_pass()) {
       add_point(move.color == 'W' ? out.white_points : out.black_points,
                 move.x * kBoardSize + move.y);
     }
-    if (move_number <= kIndexedMoves) record(move_number, i + 1);
+    // Past the indexed moves only the occupied points matter, which need no replay.
+    if (move_number <= kIndexedMoves) {
+      board.play(move);
+      record(move_number, i + 1);
+    }
   }
-  return out;
 }
 
 }  // namespace vemu::search

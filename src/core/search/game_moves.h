@@ -31,6 +31,9 @@ inline bool is_setup(PackedMove packed) { return (packed & kSetupBit) != 0; }
 // game is not on a 19x19 board (`board_size`) or holds a point that is not on that board.
 std::optional<std::vector<PackedMove>> pack_game(std::string_view sgf, std::string_view main_line,
                                                  int board_size);
+// The same into `out` (its memory reused); false where the above gives nothing.
+bool pack_game(std::string_view sgf, std::string_view main_line, int board_size,
+               std::vector<PackedMove>& out);
 
 // Moves whose positions the index keeps: the positions after 0, 1, ..., kIndexedMoves moves.
 constexpr int kIndexedMoves = 80;
@@ -70,5 +73,7 @@ struct GamePositions {
 // Replays the game once. The side to move before the first move is the colour of the first
 // move (Black for a game without moves); after a move, the other colour.
 GamePositions index_positions(const std::vector<PackedMove>& moves);
+// The same into `out` (its memory reused).
+void index_positions(const std::vector<PackedMove>& moves, GamePositions& out);
 
 }  // namespace vemu::search

@@ -249,7 +249,8 @@ void PatternMatcher::match(std::int64_t game_id, Winner winner,
     out.push_back(raw);
   };
 
-  PositionBoard board(false);
+  thread_local PositionBoard board(false);
+  board.clear();
   std::size_t i = 0;
   for (; i < moves.size() && is_setup(moves[i]); ++i) {
     const int point = packed_point(moves[i]);

@@ -27,18 +27,13 @@ PointSet read_points(const SQLite::Column& column) {
   return set;
 }
 
-void read_moves(const SQLite::Column& column, std::vector<PackedMove>& out) {
-  out.clear();
-  const auto* p = static_cast<const unsigned char*>(column.getBlob());
-  const int bytes = column.getBytes();
-  out.reserve(static_cast<std::size_t>(bytes / 2));
-  for (int i = 0; i + 1 < bytes; i += 2) {
-    out.push_back(static_cast<PackedMove>(p[i] | (p[i + 1] << 8)));
-  }
+std::string_view text_of(const SQLite::Column& column) {
+  return {column.getText(""), static_cast<std::size_t>(column.getBytes())};
 }
 
 // Every entry of the index with this key.
-std::vector<IndexEntry> entries_with_key(SQLite::Database& db, std::uint64_t key) {
+std::vector<IndexEntry> entries_with_key(SQLite::Database& db, std::uint64_t full_key) {
+  const std::uint64_t key = stored_key(full_key);
   std::vector<IndexEntry> found;
   SQLite::Statement query(db, "SELECT Entries FROM Position_Keys WHERE Bucket = ?");
   query.bind(1, bucket_of(key));
@@ -46,7 +41,8 @@ std::vector<IndexEntry> entries_with_key(SQLite::Database& db, std::uint64_t key
   while (query.executeStep()) {
     chunk.clear();
     const SQLite::Column blob = query.getColumn(0);
-    decode_entries(blob.getBlob(), static_cast<std::size_t>(blob.getBytes()), chunk);
+    decode_entries(bucket_of(key), blob.getBlob(), static_cast<std::size_t>(blob.getBytes()),
+                   chunk);
     const auto range =
         std::equal_range(chunk.begin(), chunk.end(), IndexEntry{key, 0, 0},
                          [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
@@ -217,9 +213,11 @@ SearchResult PositionIndex::search_pattern(const Pattern& pattern, const SearchO
     reading.clear();
     worker = std::thread([&] { replay(replaying, worker_hits); });
   };
+  // Game_Record follows the SGF text in a Games row; both sit in the row's page.
+  SQLite::Statement record(database, "SELECT SGF, Game_Record FROM Games WHERE Game_ID = ?");
   SQLite::Statement query(database,
-                          "SELECT Game_ID, Winner, Black_Points, White_Points, Moves FROM "
-                          "Position_Games WHERE Moves IS NOT NULL ORDER BY Game_ID");
+                          "SELECT Game_ID, Winner, Black_Points, White_Points FROM "
+                          "Position_Games WHERE Black_Points IS NOT NULL ORDER BY Game_ID");
   try {
     while (query.executeStep()) {
       if (cancel != nullptr && cancel->load()) break;
@@ -229,7 +227,13 @@ SearchResult PositionIndex::search_pattern(const Pattern& pattern, const SearchO
       if (!matcher.may_match(c.black, c.white)) continue;
       c.game_id = query.getColumn(0).getInt64();
       c.winner = static_cast<Winner>(query.getColumn(1).getInt());
-      read_moves(query.getColumn(4), c.moves);
+      record.reset();
+      record.bind(1, c.game_id);
+      if (!record.executeStep()) continue;
+      auto moves =
+          pack_game(text_of(record.getColumn(0)), text_of(record.getColumn(1)), kBoardSize);
+      if (!moves) continue;
+      c.moves = std::move(*moves);
       reading.push_back(std::move(c));
       if (reading.size() == kGroup) hand_over();
     }

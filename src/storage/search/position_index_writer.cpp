@@ -13,27 +13,24 @@ namespace {
 void put_u64(unsigned char* out, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
 }
-void put_u32(unsigned char* out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 std::uint64_t get_u64(const unsigned char* in) {
   std::uint64_t v = 0;
   for (int i = 7; i >= 0; --i) v = (v << 8) | in[i];
   return v;
 }
-std::uint32_t get_u32(const unsigned char* in) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | in[i];
-  return v;
-}
 
 std::vector<unsigned char> encode_entries(const IndexEntry* begin, const IndexEntry* end) {
+  constexpr int kDropped = 64 - kBucketBits - kKeyBits;
+  constexpr std::uint64_t kKeyMask = (std::uint64_t{1} << kKeyBits) - 1;
   std::vector<unsigned char> out(static_cast<std::size_t>(end - begin) * kEntryBytes);
   unsigned char* p = out.data();
   for (const IndexEntry* e = begin; e != end; ++e, p += kEntryBytes) {
-    put_u64(p, e->key);
-    put_u32(p + 8, e->game_id);
-    put_u32(p + 12, e->info);
+    const std::uint64_t low =
+        ((e->key >> kDropped) & kKeyMask) | (static_cast<std::uint64_t>(e->game_id) << kKeyBits);
+    put_u64(p, low);
+    p[8] = static_cast<unsigned char>(e->info);
+    p[9] = static_cast<unsigned char>(e->info >> 8);
+    p[10] = static_cast<unsigned char>(e->info >> 16);
   }
   return out;
 }
@@ -44,26 +41,15 @@ std::vector<unsigned char> encode_points(const PointSet& set) {
   return out;
 }
 
-std::vector<unsigned char> encode_moves(const std::vector<PackedMove>& moves) {
-  std::vector<unsigned char> out(moves.size() * 2);
-  for (std::size_t i = 0; i < moves.size(); ++i) {
-    out[2 * i] = static_cast<unsigned char>(moves[i] & 0xff);
-    out[2 * i + 1] = static_cast<unsigned char>(moves[i] >> 8);
-  }
-  return out;
-}
-
 void bind_blob(SQLite::Statement& statement, int index, const std::vector<unsigned char>& blob) {
   statement.bind(index, blob.data(), static_cast<int>(blob.size()));
 }
 
-std::vector<IndexEntry> entries_of(std::int64_t game_id, Winner winner,
-                                   const GamePositions& positions) {
-  std::vector<IndexEntry> out;
-  out.reserve(positions.positions.size());
+void append_entries(std::int64_t game_id, Winner winner, const GamePositions& positions,
+                    std::vector<IndexEntry>& out) {
   for (const GamePosition& position : positions.positions) {
     IndexEntry entry;
-    entry.key = position.key;
+    entry.key = stored_key(position.key);
     entry.game_id = static_cast<std::uint32_t>(game_id);
     std::uint32_t next_point = IndexEntry::kNoNext;
     std::uint32_t next_white = 0;
@@ -76,7 +62,6 @@ std::vector<IndexEntry> entries_of(std::int64_t game_id, Winner winner,
                  (next_white << 19) | (static_cast<std::uint32_t>(winner) << 20);
     out.push_back(entry);
   }
-  return out;
 }
 
 void write_chunk(SQLite::Statement& insert, std::int64_t bucket, const IndexEntry* begin,
@@ -94,12 +79,22 @@ bool by_key(const IndexEntry& a, const IndexEntry& b) {
 
 }  // namespace
 
-void decode_entries(const void* data, std::size_t bytes, std::vector<IndexEntry>& out) {
+void decode_entries(std::int64_t bucket, const void* data, std::size_t bytes,
+                    std::vector<IndexEntry>& out) {
+  constexpr int kDropped = 64 - kBucketBits - kKeyBits;
+  constexpr std::uint64_t kKeyMask = (std::uint64_t{1} << kKeyBits) - 1;
+  const std::uint64_t top = static_cast<std::uint64_t>(bucket) << (64 - kBucketBits);
   const auto* p = static_cast<const unsigned char*>(data);
   const std::size_t count = bytes / kEntryBytes;
   out.reserve(out.size() + count);
   for (std::size_t i = 0; i < count; ++i, p += kEntryBytes) {
-    out.push_back(IndexEntry{get_u64(p), get_u32(p + 8), get_u32(p + 12)});
+    const std::uint64_t low = get_u64(p);
+    IndexEntry entry;
+    entry.key = top | ((low & kKeyMask) << kDropped);
+    entry.game_id = static_cast<std::uint32_t>(low >> kKeyBits);
+    entry.info = static_cast<std::uint32_t>(p[8]) | (static_cast<std::uint32_t>(p[9]) << 8) |
+                 (static_cast<std::uint32_t>(p[10]) << 16);
+    out.push_back(entry);
   }
 }
 
@@ -120,7 +115,7 @@ bool PositionIndexWriter::tables_exist(SQLite::Database& db) {
 void PositionIndexWriter::create_tables(SQLite::Database& db) {
   db.exec(
       "CREATE TABLE IF NOT EXISTS Position_Games (Game_ID INTEGER PRIMARY KEY, "
-      "Winner INTEGER NOT NULL, Black_Points BLOB, White_Points BLOB, Moves BLOB)");
+      "Winner INTEGER NOT NULL, Black_Points BLOB, White_Points BLOB)");
   // Lets COUNT(*) read a small index instead of the move lists.
   db.exec("CREATE INDEX IF NOT EXISTS idx_position_games_winner ON Position_Games(Winner)");
   db.exec(
@@ -134,16 +129,14 @@ void PositionIndexWriter::add(std::int64_t game_id, std::string_view sgf,
   PendingGame game;
   game.game_id = game_id;
   game.winner = winner_from_result(std::string(result));
-  if (auto moves = pack_game(sgf, main_line, board_size)) {
-    const GamePositions positions = index_positions(*moves);
+  if (game_id < kMaxGameId && pack_game(sgf, main_line, board_size, moves_)) {
+    index_positions(moves_, positions_);
     game.searchable = true;
-    game.moves = std::move(*moves);
-    game.black = positions.black_points;
-    game.white = positions.white_points;
-    const std::vector<IndexEntry> entries = entries_of(game_id, game.winner, positions);
-    entries_.insert(entries_.end(), entries.begin(), entries.end());
+    game.black = positions_.black_points;
+    game.white = positions_.white_points;
+    append_entries(game_id, game.winner, positions_, entries_);
   }
-  games_.push_back(std::move(game));
+  games_.push_back(game);
   if (games_.size() >= kFlushEvery) flush();
 }
 
@@ -158,7 +151,7 @@ void PositionIndexWriter::flush() {
   create_tables(db_);
   SQLite::Statement insert_game(db_,
                                 "INSERT OR REPLACE INTO Position_Games (Game_ID, Winner, "
-                                "Black_Points, White_Points, Moves) VALUES (?, ?, ?, ?, ?)");
+                                "Black_Points, White_Points) VALUES (?, ?, ?, ?)");
   for (const PendingGame& game : games_) {
     insert_game.reset();
     insert_game.clearBindings();
@@ -167,19 +160,26 @@ void PositionIndexWriter::flush() {
     if (game.searchable) {
       bind_blob(insert_game, 3, encode_points(game.black));
       bind_blob(insert_game, 4, encode_points(game.white));
-      bind_blob(insert_game, 5, encode_moves(game.moves));
     }
     insert_game.exec();
   }
-  std::sort(entries_.begin(), entries_.end(), by_key);
+  // Grouped by bucket in one counting pass, then each small group sorted by key.
+  constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+  std::vector<std::size_t> starts(kBuckets + 1, 0);
+  for (const IndexEntry& e : entries_) ++starts[static_cast<std::size_t>(bucket_of(e.key)) + 1];
+  for (std::size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
+  std::vector<IndexEntry>& grouped = grouped_;
+  grouped.resize(entries_.size());
+  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  for (const IndexEntry& e : entries_)
+    grouped[next[static_cast<std::size_t>(bucket_of(e.key))]++] = e;
   SQLite::Statement insert_chunk(db_, "INSERT INTO Position_Keys (Bucket, Entries) VALUES (?, ?)");
-  std::size_t start = 0;
-  while (start < entries_.size()) {
-    const std::int64_t bucket = bucket_of(entries_[start].key);
-    std::size_t end = start;
-    while (end < entries_.size() && bucket_of(entries_[end].key) == bucket) ++end;
-    write_chunk(insert_chunk, bucket, entries_.data() + start, entries_.data() + end);
-    start = end;
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    if (starts[b] == starts[b + 1]) continue;
+    IndexEntry* begin = grouped.data() + starts[b];
+    IndexEntry* end = grouped.data() + starts[b + 1];
+    std::sort(begin, end, by_key);
+    write_chunk(insert_chunk, static_cast<std::int64_t>(b), begin, end);
   }
   merge_crowded_buckets();
   savepoint.release();
@@ -203,7 +203,7 @@ void PositionIndexWriter::merge_crowded_buckets() {
     read.bind(1, bucket);
     while (read.executeStep()) {
       const SQLite::Column blob = read.getColumn(0);
-      decode_entries(blob.getBlob(), static_cast<std::size_t>(blob.getBytes()), entries);
+      decode_entries(bucket, blob.getBlob(), static_cast<std::size_t>(blob.getBytes()), entries);
     }
     std::sort(entries.begin(), entries.end(), by_key);
     remove.reset();
@@ -215,28 +215,38 @@ void PositionIndexWriter::merge_crowded_buckets() {
 
 void PositionIndexWriter::remove_game(SQLite::Database& db, std::int64_t game_id) {
   if (!tables_exist(db)) return;
-  std::vector<PackedMove> moves;
-  bool indexed = false;
   {
-    SQLite::Statement query(db, "SELECT Moves FROM Position_Games WHERE Game_ID = ?");
-    query.bind(1, game_id);
-    if (query.executeStep()) {
-      indexed = true;
-      const SQLite::Column blob = query.getColumn(0);
-      const auto* p = static_cast<const unsigned char*>(blob.getBlob());
-      const int bytes = blob.getBytes();
-      for (int i = 0; i + 1 < bytes; i += 2) {
-        moves.push_back(static_cast<PackedMove>(p[i] | (p[i + 1] << 8)));
+    SQLite::Statement indexed(db, "SELECT 1 FROM Position_Games WHERE Game_ID = ?");
+    indexed.bind(1, game_id);
+    if (!indexed.executeStep()) return;
+  }
+  SQLite::Savepoint savepoint(db, "position_index_remove");
+  // The buckets of the game's positions, recomputed from its stored record; when the record is
+  // gone (a program that did not know the index deleted it), every bucket is looked at.
+  std::vector<std::int64_t> buckets;
+  bool found = false;
+  {
+    SQLite::Statement record(db,
+                             "SELECT SGF, Game_Record, Board_Size FROM Games WHERE Game_ID = ?");
+    record.bind(1, game_id);
+    if (record.executeStep()) {
+      found = true;
+      const SQLite::Column sgf = record.getColumn(0);
+      const SQLite::Column line = record.getColumn(1);
+      const auto moves =
+          pack_game(std::string_view(sgf.getText(""), static_cast<std::size_t>(sgf.getBytes())),
+                    std::string_view(line.getText(""), static_cast<std::size_t>(line.getBytes())),
+                    record.getColumn(2).isNull() ? kBoardSize : record.getColumn(2).getInt());
+      if (moves) {
+        for (const GamePosition& position : index_positions(*moves).positions) {
+          buckets.push_back(bucket_of(position.key));
+        }
       }
     }
   }
-  if (!indexed) return;
-  SQLite::Savepoint savepoint(db, "position_index_remove");
-  std::vector<std::int64_t> buckets;
-  if (!moves.empty()) {
-    for (const GamePosition& position : index_positions(moves).positions) {
-      buckets.push_back(bucket_of(position.key));
-    }
+  if (!found) {
+    SQLite::Statement all(db, "SELECT DISTINCT Bucket FROM Position_Keys");
+    while (all.executeStep()) buckets.push_back(all.getColumn(0).getInt64());
   }
   std::sort(buckets.begin(), buckets.end());
   buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
@@ -251,7 +261,7 @@ void PositionIndexWriter::remove_game(SQLite::Database& db, std::int64_t game_id
     while (read.executeStep()) {
       std::vector<IndexEntry> entries;
       const SQLite::Column blob = read.getColumn(1);
-      decode_entries(blob.getBlob(), static_cast<std::size_t>(blob.getBytes()), entries);
+      decode_entries(bucket, blob.getBlob(), static_cast<std::size_t>(blob.getBytes()), entries);
       const auto kept = std::remove_if(entries.begin(), entries.end(),
                                        [id](const IndexEntry& e) { return e.game_id == id; });
       if (kept == entries.end()) continue;

@@ -6,15 +6,19 @@
 //
 // Tables (created on first use; a collection without them opens and works as before):
 //   Position_Games(Game_ID INTEGER PRIMARY KEY, Winner INTEGER, Black_Points BLOB,
-//                  White_Points BLOB, Moves BLOB)
-//     one row per indexed game: the winner (0 none, 1 Black, 2 White), the points each colour
-//     ever occupies (46-byte bit sets, bit x * 19 + y) and the setup stones and moves, 2 bytes
-//     each (search::PackedMove, little-endian). Games that cannot be searched (not 19x19, a
-//     broken main line) have a row with null blobs, so they are not indexed again.
+//                  White_Points BLOB)
+//     one row per indexed game: the winner (0 none, 1 Black, 2 White) and the points each colour
+//     ever occupies (48-byte bit sets, bit x * 19 + y), the pre-filter of pattern search, which
+//     then reads the moves of the remaining games from their Games rows. Games that cannot be
+//     searched (not 19x19, a broken main line, a Game_ID of kMaxGameId or more) have a row with
+//     null bit sets, so they are not indexed again.
 //   Position_Keys(Chunk_ID INTEGER PRIMARY KEY, Bucket INTEGER, Entries BLOB)
 //     the positions after 0..80 moves of every indexed game, kEntryBytes bytes each, sorted by
 //     key within a chunk; a chunk holds only keys whose top kBucketBits bits are its Bucket.
-//     A search reads the few chunks of one bucket.
+//     A search reads the few chunks of one bucket. An entry keeps kKeyBits bits of the key
+//     below the bucket bits (so 50 of its 64 bits in all: two positions whose keys agree in
+//     those bits, about one chance in 10^8 per search on a 100,000-game collection, would be
+//     taken for one), the game, the move number, the symmetry, the next move and the winner.
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <SQLiteCpp/Savepoint.h>
@@ -30,6 +34,7 @@ namespace vemu::search {
 
 // One position of the index as a chunk stores it.
 struct IndexEntry {
+  // The key with the bits below the stored ones cleared (see stored_key()).
   std::uint64_t key = 0;
   std::uint32_t game_id = 0;
   // Bits 0-6 move number, 7-9 symmetry, 10-18 next point (kNoNext: none), 19 next colour White,
@@ -48,13 +53,23 @@ struct IndexEntry {
 };
 
 constexpr int kBucketBits = 12;
-constexpr std::size_t kEntryBytes = 16;
+constexpr int kKeyBits = 38;
+constexpr int kGameIdBits = 26;
+constexpr std::int64_t kMaxGameId = std::int64_t{1} << kGameIdBits;
+// kKeyBits + kGameIdBits + 22 bits of IndexEntry::info.
+constexpr std::size_t kEntryBytes = 11;
 inline std::int64_t bucket_of(std::uint64_t key) {
   return static_cast<std::int64_t>(key >> (64 - kBucketBits));
 }
+// The part of a key that the index keeps: the bucket and kKeyBits bits below it.
+inline std::uint64_t stored_key(std::uint64_t key) {
+  constexpr int kDropped = 64 - kBucketBits - kKeyBits;
+  return key >> kDropped << kDropped;
+}
 
-// Decodes the entries of a chunk (little-endian, kEntryBytes each).
-void decode_entries(const void* data, std::size_t bytes, std::vector<IndexEntry>& out);
+// Decodes the entries of a chunk of `bucket` (kEntryBytes each, little-endian).
+void decode_entries(std::int64_t bucket, const void* data, std::size_t bytes,
+                    std::vector<IndexEntry>& out);
 
 class PositionIndexWriter {
  public:
@@ -85,7 +100,8 @@ class PositionIndexWriter {
   static bool tables_exist(SQLite::Database& db);
   static void create_tables(SQLite::Database& db);
   // Removes the game's positions and its Position_Games row; nothing when the tables do not
-  // exist or the game is not indexed.
+  // exist or the game is not indexed. Call it before the Games row goes: the positions are found
+  // from the stored record (without it, every chunk of the index is read).
   static void remove_game(SQLite::Database& db, std::int64_t game_id);
 
  private:
@@ -93,7 +109,6 @@ class PositionIndexWriter {
     std::int64_t game_id = 0;
     Winner winner = kNoWinner;
     bool searchable = false;
-    std::vector<PackedMove> moves;
     PointSet black{};
     PointSet white{};
   };
@@ -102,6 +117,10 @@ class PositionIndexWriter {
   SQLite::Database& db_;
   std::vector<PendingGame> games_;
   std::vector<IndexEntry> entries_;
+  // Scratch space reused from game to game and flush to flush.
+  std::vector<PackedMove> moves_;
+  GamePositions positions_;
+  std::vector<IndexEntry> grouped_;
 };
 
 }  // namespace vemu::search

@@ -10,6 +10,7 @@
 #include "../games/games_test_support.h"
 #include "storage/games/games_database.h"
 #include "storage/search/position_index.h"
+#include "storage/search/position_index_writer.h"
 
 namespace vemu::search {
 namespace {
