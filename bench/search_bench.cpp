@@ -110,7 +110,7 @@ void BM_IndexBuild(benchmark::State& state) {
   }
   fs::remove(copy);
 }
-BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 
 void BM_WholeBoardSearch(benchmark::State& state) {
   static const std::vector<std::vector<SearchMove>> positions = sample_positions();
@@ -175,6 +175,8 @@ BENCHMARK(BM_PatternSearch)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Iterations(2);
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "core/search/search_types.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <tuple>
 
 #include "core/search/position_key.h"
@@ -53,8 +51,10 @@ SearchResult summarise(std::vector<RawHit> hits, const SearchOptions& options) {
     return std::tie(a.hit.game_id, a.hit.move_number, a.hit.swapped) <
            std::tie(b.hit.game_id, b.hit.move_number, b.hit.swapped);
   });
-  // Continuations keyed by (colour, is pass, x, y) so that passes sort after the points.
-  std::map<std::tuple<char, bool, int, int>, Continuation> by_move;
+  // Continuations counted per (colour, point), the pass after the points of its colour; listed
+  // in that order before the stable sort by count.
+  constexpr std::size_t kSlots = kPoints + 1;
+  std::vector<Continuation> slots(2 * kSlots);
   std::int64_t last_game = -1;
   for (const RawHit& raw : hits) {
     if (raw.hit.game_id != last_game) {
@@ -63,13 +63,17 @@ SearchResult summarise(std::vector<RawHit> hits, const SearchOptions& options) {
     }
     if (!raw.hit.next_move) continue;
     const SearchMove& m = *raw.hit.next_move;
-    Continuation& c = by_move[{m.color, m.is_pass(), m.x, m.y}];
+    const std::size_t point =
+        m.is_pass() ? kPoints : static_cast<std::size_t>(m.x * kBoardSize + m.y);
+    Continuation& c = slots[(m.color == 'W' ? kSlots : 0) + point];
     c.move = m;
     ++c.count;
     if (raw.winner == kBlackWon) ++c.black_wins;
     if (raw.winner == kWhiteWon) ++c.white_wins;
   }
-  for (auto& [unused, c] : by_move) result.continuations.push_back(c);
+  for (const Continuation& c : slots) {
+    if (c.count > 0) result.continuations.push_back(c);
+  }
   std::stable_sort(result.continuations.begin(), result.continuations.end(),
                    [](const Continuation& a, const Continuation& b) { return a.count > b.count; });
   for (std::size_t i = 0; i < result.continuations.size(); ++i) {
