@@ -158,9 +158,10 @@ void index_positions(const std::vector<PackedMove>& moves, GamePositions& out) {
   out.positions.reserve(kIndexedMoves + 1);
   const auto record = [&](int move_number, std::size_t next_index) {
     GamePosition position;
-    position.key = board.key();
+    const auto [key, symmetry] = board.key_and_symmetry();
+    position.key = key;
     position.move_number = move_number;
-    position.symmetry = board.canonical_symmetry();
+    position.symmetry = symmetry;
     if (next_index < moves.size()) position.next = moves[next_index];
     out.positions.push_back(position);
   };

@@ -155,13 +155,10 @@ int PositionBoard::play(const SearchMove& move) {
   return static_cast<int>(captured_.size());
 }
 
-std::uint64_t PositionBoard::key() const {
-  const std::uint64_t folded = *std::min_element(values_.begin(), values_.end());
-  return to_move_ == kBlack ? folded ^ tables().black_to_move : folded;
-}
-
-int PositionBoard::canonical_symmetry() const {
-  return static_cast<int>(std::min_element(values_.begin(), values_.end()) - values_.begin());
+std::pair<std::uint64_t, int> PositionBoard::key_and_symmetry() const {
+  const auto smallest = std::min_element(values_.begin(), values_.end());
+  const std::uint64_t folded = to_move_ == kBlack ? *smallest ^ tables().black_to_move : *smallest;
+  return {folded, static_cast<int>(smallest - values_.begin())};
 }
 
 PositionBoard PositionBoard::swapped() const {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/search/search_types.h"
@@ -51,8 +52,9 @@ class PositionBoard {
   int stone_count() const { return stones_; }
 
   // The key of the position and the symmetry whose image gives it (the first on a tie).
-  std::uint64_t key() const;
-  int canonical_symmetry() const;
+  std::uint64_t key() const { return key_and_symmetry().first; }
+  int canonical_symmetry() const { return key_and_symmetry().second; }
+  std::pair<std::uint64_t, int> key_and_symmetry() const;
   // The key of the position with the colours of all stones swapped and the other side to move.
   std::uint64_t swapped_key() const { return swapped().key(); }
   // The board with the colours of all stones swapped and the other side to move.

@@ -178,7 +178,7 @@ void PositionIndexWriter::flush() {
     if (starts[b] == starts[b + 1]) continue;
     IndexEntry* begin = grouped.data() + starts[b];
     IndexEntry* end = grouped.data() + starts[b + 1];
-    std::sort(begin, end, by_key);
+    std::sort(begin, end, [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
     write_chunk(insert_chunk, static_cast<std::int64_t>(b), begin, end);
   }
   merge_crowded_buckets();
