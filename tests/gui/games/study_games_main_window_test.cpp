@@ -84,7 +84,7 @@ TEST_F(StudyGamesMainWindowTest, BuildsTheWindowWithItsMenusListAndHiddenStudyPa
                 "  ⚙ Configure Guess Next Move...", "-", "🧠 Sequential Memorization",
                 "  ⚙ Configure Sequential...", "-", "🎓 Spaced Repetition Study",
                 "▶️ Continue Study", "⏹ Stop Study", "📊 Study Statistics", "-", "Random Game",
-                "👁 View Game", "-", "⚙ Settings..."}));
+                "👁 View Game", "🔍 Search Position", "-", "⚙ Settings..."}));
   EXPECT_EQ(menu_entries("menu_statistics"),
             (std::vector<std::string>{"View Statistics...", "Daily Stats..."}));
   EXPECT_EQ(menu_entries("menu_help"), (std::vector<std::string>{"How to Use", "About"}));
