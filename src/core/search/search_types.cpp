@@ -47,10 +47,14 @@ Winner winner_from_result(const std::string& result) {
 
 SearchResult summarise(std::vector<RawHit> hits, const SearchOptions& options) {
   SearchResult result;
-  std::sort(hits.begin(), hits.end(), [](const RawHit& a, const RawHit& b) {
+  const auto before = [](const RawHit& a, const RawHit& b) {
     return std::tie(a.hit.game_id, a.hit.move_number, a.hit.swapped) <
            std::tie(b.hit.game_id, b.hit.move_number, b.hit.swapped);
-  });
+  };
+  // Hits of one key mostly arrive in game order already.
+  if (!std::is_sorted(hits.begin(), hits.end(), before)) {
+    std::sort(hits.begin(), hits.end(), before);
+  }
   // Continuations counted per (colour, point), the pass after the points of its colour; listed
   // in that order before the stable sort by count.
   constexpr std::size_t kSlots = kPoints + 1;
