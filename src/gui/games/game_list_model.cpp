@@ -82,7 +82,7 @@ void GameListModel::apply(const QString& filter_text, const std::string& sort_ke
   const std::vector<std::size_t>& order = sorted_order();
   beginResetModel();
   visible_.clear();
-  if (lowered.isEmpty()) {
+  if (lowered.isEmpty() && !only_games_) {
     visible_ = order;
   } else {
     for (std::size_t index : order) {
@@ -152,7 +152,13 @@ const std::vector<std::size_t>& GameListModel::sorted_order() {
   return order_;
 }
 
+void GameListModel::set_only_games(std::optional<std::set<std::int64_t>> game_ids) {
+  only_games_ = std::move(game_ids);
+  apply(filter_, sort_key_, descending_);
+}
+
 bool GameListModel::passes(std::size_t index, const QString& lowered_filter) const {
+  if (only_games_ && only_games_->count(games_[index].game_id) == 0) return false;
   const SearchKeys& keys = keys_[index];
   return keys.black.contains(lowered_filter) || keys.white.contains(lowered_filter) ||
          keys.event.contains(lowered_filter) || keys.id.contains(lowered_filter);

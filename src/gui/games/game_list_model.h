@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ class GameListModel : public QAbstractTableModel {
   // by "id".
   void apply(const QString& filter_text, const std::string& sort_key, bool descending);
 
+  // Restricts the shown games to these ids (a position search's hits) on top of the filter
+  // text; absent shows every game again. Applies at once.
+  void set_only_games(std::optional<std::set<std::int64_t>> game_ids);
+  bool has_game_restriction() const { return only_games_.has_value(); }
+
   // How many games are loaded; how many rows are shown.
   int total() const { return static_cast<int>(games_.size()); }
   int shown() const { return static_cast<int>(visible_.size()); }
@@ -87,6 +93,7 @@ class GameListModel : public QAbstractTableModel {
   bool descending_ = false;
   bool order_valid_ = false;
   QString filter_;
+  std::optional<std::set<std::int64_t>> only_games_;
 };
 
 }  // namespace vemu

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ namespace vemu {
 class Canvas;
 class EmptyCollectionPanel;
 class GameListModel;
+class PositionSearchWindow;
 class GamesDatabase;
 class StudyDatabase;
 class GameStudySession;
@@ -127,6 +129,19 @@ class StudyGamesMainWindow : public QMainWindow {
   // Posts the context menu of the list row at `pos` (viewport coordinates); nothing when no row
   // is there.
   void _show_game_context_menu(const QPoint& pos);
+
+  // ---- Position search (study_games_main_window_search.cpp) ----
+  // Opens the "🔍 Search Position" window with the board the student is looking at.
+  void _search_position();
+  // Filters the list to the games of a search's hits (game id -> move of its first hit); absent
+  // shows every game again.
+  void _show_search_hits(const std::optional<std::map<std::int64_t, int>>& hits);
+  // Opens the game in View Game at that move.
+  void _view_game_at(std::int64_t game_id, int move_number);
+  // A double click on the list: a search hit opens at its move, any other game starts a study.
+  void _on_list_double_click();
+  // The search window, once opened.
+  PositionSearchWindow* search_window() const;
 
   // ---- Import ----
   void _import_sgf();
@@ -266,6 +281,9 @@ class StudyGamesMainWindow : public QMainWindow {
   GameStudySession* study_session_ = nullptr;
   std::unique_ptr<SrDialogRunner> sr_dialogs_;
   std::unique_ptr<SpacedRepetitionSession> sr_session_;
+  QPointer<PositionSearchWindow> search_window_;
+  // The games of the last search's hits and the move of each one's first hit.
+  std::map<std::int64_t, int> search_hits_;
 };
 
 }  // namespace vemu

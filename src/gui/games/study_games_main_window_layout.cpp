@@ -80,6 +80,7 @@ void StudyGamesMainWindow::_build_menus() {
   game->addSeparator();
   add(game, "Random Game", [this] { _select_random_game(); });
   add(game, "👁 View Game", [this] { _view_game(); });
+  add(game, "🔍 Search Position", [this] { _search_position(); });
   game->addSeparator();
   add(game, "⚙ Settings...", [this] { _open_settings(); });
 
@@ -216,7 +217,7 @@ QWidget* StudyGamesMainWindow::_build_games_panel() {
   connect(sort_combo_, &QComboBox::currentIndexChanged, this, [this] { _apply_filter(); });
   connect(desc_check_, &QCheckBox::toggled, this, [this] { _apply_filter(); });
   connect(all_games_check_, &QCheckBox::toggled, this, [this] { _load_game_list(); });
-  connect(game_list_, &QTableView::doubleClicked, this, [this] { _start_study(); });
+  connect(game_list_, &QTableView::doubleClicked, this, [this] { _on_list_double_click(); });
   connect(game_list_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { _show_game_context_menu(pos); });
 

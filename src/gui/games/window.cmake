@@ -11,4 +11,5 @@ target_sources(vemu_gui PRIVATE
   study_games_main_window_list.cpp
   study_games_main_window_help.cpp
   study_games_main_window_study.cpp
-  study_games_main_window_sr.cpp)
+  study_games_main_window_sr.cpp
+  study_games_main_window_search.cpp)

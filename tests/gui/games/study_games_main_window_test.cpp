@@ -81,12 +81,12 @@ TEST_F(StudyGamesMainWindowTest, BuildsTheWindowWithItsMenusListAndHiddenStudyPa
                                       "Import ZIP Archive...", "Import the Classic Games...",
                                       "-", "Exit"}));
   EXPECT_EQ(menu_entries("menu_game"),
-            (std::vector<std::string>{"📚 Full Study (Diagrams + Replay)", "🎯 Guess Next Move",
-                                      "  ⚙ Configure Guess Next Move...", "-",
-                                      "🧠 Sequential Memorization", "  ⚙ Configure Sequential...",
-                                      "-", "🎓 Spaced Repetition Study", "▶️ Continue Study",
-                                      "⏹ Stop Study", "📊 Study Statistics", "-", "Random Game",
-                                      "👁 View Game", "-", "⚙ Settings..."}));
+            (std::vector<std::string>{
+                "📚 Full Study (Diagrams + Replay)", "🎯 Guess Next Move",
+                "  ⚙ Configure Guess Next Move...", "-", "🧠 Sequential Memorization",
+                "  ⚙ Configure Sequential...", "-", "🎓 Spaced Repetition Study",
+                "▶️ Continue Study", "⏹ Stop Study", "📊 Study Statistics", "-", "Random Game",
+                "👁 View Game", "🔍 Search Position", "-", "⚙ Settings..."}));
   EXPECT_EQ(menu_entries("menu_statistics"),
             (std::vector<std::string>{"View Statistics...", "Daily Stats..."}));
   EXPECT_EQ(menu_entries("menu_help"), (std::vector<std::string>{"How to Use", "About"}));
