@@ -81,11 +81,10 @@ PositionSummary MemoryPositionSource::summarize(const Line& moves, std::size_t h
     }
     for (int s = 0; s < 8; ++s) {
       // The image of the game under s that shows the query's position.
-      const Line image = transform(Line(game.moves.begin(), game.moves.begin() +
-                                                                static_cast<std::ptrdiff_t>(
-                                                                    std::min(game.moves.size(),
-                                                                             n + 1))),
-                                   s);
+      const Line image = transform(
+          Line(game.moves.begin(), game.moves.begin() + static_cast<std::ptrdiff_t>(
+                                                            std::min(game.moves.size(), n + 1))),
+          s);
       if (stones(image, n) != wanted) {
         continue;
       }

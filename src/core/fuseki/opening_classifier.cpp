@@ -14,9 +14,7 @@ struct Lines {
   int from_bottom;
 };
 
-Lines lines_of(const Move& m) {
-  return {m.x + 1, kBoardSize - m.x, m.y + 1, kBoardSize - m.y};
-}
+Lines lines_of(const Move& m) { return {m.x + 1, kBoardSize - m.x, m.y + 1, kBoardSize - m.y}; }
 
 // The corner a point belongs to (0 top left, 1 top right, 2 bottom left, 3 bottom right): both
 // nearest edges at most five lines away.
@@ -113,9 +111,8 @@ bool frame_kobayashi(const Line& own, const Line& other) {
   if (!holds_lines(own, 3, 16)) {
     return false;
   }
-  const bool opponent_in_c2 = std::any_of(other.begin(), other.end(), [](const Move& m) {
-    return corner_of(m) == 3;
-  });
+  const bool opponent_in_c2 =
+      std::any_of(other.begin(), other.end(), [](const Move& m) { return corner_of(m) == 3; });
   const bool own_in_c2 =
       std::any_of(own.begin(), own.end(), [](const Move& m) { return corner_of(m) == 3; });
   return opponent_in_c2 && !own_in_c2 && (side_stone(own, 3, 5, 7) || side_stone(own, 4, 5, 7));

@@ -1,7 +1,7 @@
 #include "core/fuseki/practice.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 #include <random>
 
 #include "core/board/go_board.h"
@@ -65,6 +65,22 @@ Judgement judge_move(const Move& move, const std::vector<Continuation>& continua
   return judgement;
 }
 
+Judgement judge_in_position(const Line& position, const Move& move,
+                            const std::vector<Continuation>& continuations) {
+  Move judged = move;
+  for (int s : self_symmetries(position)) {
+    const Move image = transform(move, s);
+    if (std::any_of(continuations.begin(), continuations.end(),
+                    [&](const Continuation& c) { return c.move == image; })) {
+      judged = image;
+      break;
+    }
+  }
+  Judgement judgement = judge_move(judged, continuations);
+  judgement.move = move;
+  return judgement;
+}
+
 std::optional<Move> weighted_reply(const std::vector<Continuation>& continuations) {
   long long total = 0;
   for (const Continuation& c : continuations) {
@@ -123,18 +139,7 @@ std::optional<Judgement> PracticeSession::play(const Move& move) {
   if (finished_ || to_move() != student_ || move.color != student_ || occupied(move)) {
     return std::nullopt;
   }
-  // On a symmetric position the collection lists one image of equivalent moves.
-  Move judged = move;
-  for (int s : self_symmetries(line_)) {
-    const Move image = transform(move, s);
-    if (std::any_of(summary_.continuations.begin(), summary_.continuations.end(),
-                    [&](const Continuation& c) { return c.move == image; })) {
-      judged = image;
-      break;
-    }
-  }
-  Judgement judgement = judge_move(judged, summary_.continuations);
-  judgement.move = move;
+  const Judgement judgement = judge_in_position(line_, move, summary_.continuations);
   judged_positions_.push_back(line_);
   judgements_.push_back(judgement);
   line_.push_back(move);
@@ -146,8 +151,9 @@ std::optional<Judgement> PracticeSession::play(const Move& move) {
 std::string PracticeSession::summary_text() const {
   const auto most_popular = std::count_if(judgements_.begin(), judgements_.end(),
                                           [](const Judgement& j) { return j.rank == 1; });
-  const auto unknown = std::count_if(judgements_.begin(), judgements_.end(),
-                                     [](const Judgement& j) { return j.count == 0 && j.total > 0; });
+  const auto unknown =
+      std::count_if(judgements_.begin(), judgements_.end(),
+                    [](const Judgement& j) { return j.count == 0 && j.total > 0; });
   return fmt::format(
       "Practice finished: {} {} judged, {} the most popular, {} played by no professional; the "
       "line left the collection after {} moves ({} {}).",

@@ -31,6 +31,11 @@ struct Judgement {
 // Judges `move` against the continuations of the position it was played in.
 Judgement judge_move(const Move& move, const std::vector<Continuation>& continuations);
 
+// judge_move for a move played in the position of `position`: on a symmetric position the
+// collection lists one image of equivalent moves, so an image of a listed move counts as it.
+Judgement judge_in_position(const Line& position, const Move& move,
+                            const std::vector<Continuation>& continuations);
+
 // "1,240".
 std::string with_thousands(long long number);
 

@@ -48,8 +48,7 @@ ReviewCard review(ReviewCard card, int quality, const std::string& today) {
           static_cast<int>(std::lround(std::max(1, card.interval_days) * card.easiness));
     }
     const int miss = 5 - q;
-    card.easiness =
-        std::max(kMinimumEasiness, card.easiness + (0.1 - miss * (0.08 + miss * 0.02)));
+    card.easiness = std::max(kMinimumEasiness, card.easiness + (0.1 - miss * (0.08 + miss * 0.02)));
   }
   card.due_date = add_days(today, card.interval_days);
   return card;

@@ -65,8 +65,8 @@ nlohmann::json to_json(const FusekiCategorySummary& s) {
                         {"black_wins", o.black_wins},
                         {"white_wins", o.white_wins}});
   }
-  return {{"games", s.games},       {"black_wins", s.black_wins}, {"white_wins", s.white_wins},
-          {"players", s.players},   {"years", s.years},           {"openings", openings}};
+  return {{"games", s.games},     {"black_wins", s.black_wins}, {"white_wins", s.white_wins},
+          {"players", s.players}, {"years", s.years},           {"openings", openings}};
 }
 
 FusekiCategorySummary from_json(const nlohmann::json& j) {

@@ -38,8 +38,8 @@ FusekiQuizStore::FusekiQuizStore(SQLite::Database& study_db, const Clock& clock)
   db_.exec("CREATE INDEX IF NOT EXISTS idx_fuseki_quiz_due ON Fuseki_Quiz(Due_Date)");
 }
 
-std::vector<FusekiQuizCard> FusekiQuizStore::read(const std::string& where,
-                                                   const std::function<void(SQLite::Statement&)>& bind) {
+std::vector<FusekiQuizCard> FusekiQuizStore::read(
+    const std::string& where, const std::function<void(SQLite::Statement&)>& bind) {
   SQLite::Statement query(db_, std::string(kColumns) + where);
   if (bind) {
     bind(query);
@@ -70,7 +70,8 @@ std::optional<FusekiQuizCard> FusekiQuizStore::find(const fuseki::Line& position
     return std::nullopt;
   }
   const std::int64_t id = query.getColumn(0).getInt64();
-  std::vector<FusekiQuizCard> cards = read("WHERE Card_ID = ?", [&](SQLite::Statement& q) { q.bind(1, id); });
+  std::vector<FusekiQuizCard> cards =
+      read("WHERE Card_ID = ?", [&](SQLite::Statement& q) { q.bind(1, id); });
   return cards.empty() ? std::nullopt : std::optional<FusekiQuizCard>(cards.front());
 }
 
@@ -90,8 +91,8 @@ void FusekiQuizStore::save(const FusekiQuizCard& card, bool lapse) {
   update.exec();
 }
 
-std::optional<FusekiQuizCard> FusekiQuizStore::record_practice_answer(
-    const fuseki::Line& position, char student, int quality) {
+std::optional<FusekiQuizCard> FusekiQuizStore::record_practice_answer(const fuseki::Line& position,
+                                                                      char student, int quality) {
   std::optional<FusekiQuizCard> card = find(position);
   if (card) {
     return answer(card->card_id, quality);
@@ -111,7 +112,8 @@ std::optional<FusekiQuizCard> FusekiQuizStore::record_practice_answer(
 }
 
 FusekiQuizCard FusekiQuizStore::answer(std::int64_t card_id, int quality) {
-  std::vector<FusekiQuizCard> cards = read("WHERE Card_ID = ?", [&](SQLite::Statement& q) { q.bind(1, card_id); });
+  std::vector<FusekiQuizCard> cards =
+      read("WHERE Card_ID = ?", [&](SQLite::Statement& q) { q.bind(1, card_id); });
   if (cards.empty()) {
     throw std::invalid_argument("no quiz card " + std::to_string(card_id));
   }

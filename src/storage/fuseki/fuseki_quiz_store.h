@@ -13,7 +13,7 @@
 namespace SQLite {
 class Database;
 class Statement;
-}
+}  // namespace SQLite
 
 namespace vemu {
 
@@ -46,7 +46,7 @@ class FusekiQuizStore {
   // review of its card when there is one, a new card after a poor answer. Returns the card,
   // absent when the answer was good and there was no card.
   std::optional<FusekiQuizCard> record_practice_answer(const fuseki::Line& position, char student,
-                                                        int quality);
+                                                       int quality);
 
   // Reviews the card with `quality`; returns it as stored. Throws std::invalid_argument for an
   // unknown card.

@@ -105,9 +105,9 @@ TEST(OpeningKeyTest, ImagesAndMoveOrdersShareOneKey) {
   // The key's line is an image of the game, in the order played.
   EXPECT_EQ(opening_key(key.line).position, key.position);
   EXPECT_EQ(key.line.size(), 8u);
-  EXPECT_NE(opening_key(parse_main_line("B[pd];W[dd];B[qp];W[dp];B[qk];W[fq];B[cn];W[jd]"))
-                .position,
-            key.position);
+  EXPECT_NE(
+      opening_key(parse_main_line("B[pd];W[dd];B[qp];W[dp];B[qk];W[fq];B[cn];W[jd]")).position,
+      key.position);
 }
 
 TEST(FusekiMoveTest, InverseSymmetryUndoesEveryImage) {

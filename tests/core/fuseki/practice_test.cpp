@@ -51,10 +51,8 @@ TEST(MemoryPositionSourceTest, CountsFoldTheImagesOfSymmetricPositions) {
 
 TEST(JudgeMoveTest, SaysHowOftenTheProfessionalsPlayedTheMove) {
   const std::vector<Continuation> continuations = {
-      {'A', {'B', 15, 3}, 1240, 600, 640},
-      {'B', {'B', 16, 3}, 700, 0, 0},
-      {'C', {'B', 15, 2}, 300, 0, 0},
-      {'D', {'B', 9, 9}, 40, 0, 0},
+      {'A', {'B', 15, 3}, 1240, 600, 640}, {'B', {'B', 16, 3}, 700, 0, 0},
+      {'C', {'B', 15, 2}, 300, 0, 0},      {'D', {'B', 9, 9}, 40, 0, 0},
       {'E', {'B', 2, 2}, 1, 0, 0},
   };
   struct Case {

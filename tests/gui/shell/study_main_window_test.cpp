@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "gui/shell/fuseki_mode.h"
+#include "gui/fuseki/fuseki_mode.h"
 #include "gui/shell/problems_mode.h"
 #include "shell_fixture.h"
 

@@ -32,7 +32,8 @@ class FusekiOpeningStoreTest : public ::testing::Test {
     games.add_game(game("PB[Alice]PW[Carol]RE[W+2.5]DT[2021-01-02]", kLowChineseMirrored));
     games.add_game(game("PB[Dave]PW[Erin]RE[B+0.5]DT[2020]", kWhiteSanrensei));
     games.add_game(game("PB[Bob]PW[Dave]RE[W+R]DT[2020-07-07]", kEarlyApproach));
-    games.add_game(game("PB[Ann]PW[Ben]HA[2]RE[B+R]", ";W[pd];B[dd];W[pp];B[dp];W[qj];B[fq];W[cn];B[jd]"));
+    games.add_game(
+        game("PB[Ann]PW[Ben]HA[2]RE[B+R]", ";W[pd];B[dd];W[pp];B[dp];W[qj];B[fq];W[cn];B[jd]"));
     games.add_game(game("PB[Ann]PW[Ben]", ";B[pd];W[dd];B[qp]"));
   }
 

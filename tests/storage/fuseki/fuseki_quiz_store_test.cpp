@@ -15,8 +15,7 @@ using namespace std::chrono_literals;
 class FusekiQuizStoreTest : public ::testing::Test {
  protected:
   testing::TempDir dir;
-  SQLite::Database db{(dir / "study.db").string(),
-                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE};
+  SQLite::Database db{(dir / "study.db").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE};
   ManualClock clock{*parse_iso_local("2026-03-01T10:00:00")};
   const fuseki::Line chinese = fuseki::parse_main_line("B[pd];W[dd];B[qp];W[dp]");
 };
