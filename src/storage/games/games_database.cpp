@@ -1,6 +1,7 @@
 #include "storage/games/games_database.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <SQLiteCpp/Savepoint.h>
 #include <sqlite3.h>
 
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include "core/util/logging.h"
 #include "core/util/paths.h"
 #include "storage/games/games_statement_cache.h"
+#include "storage/search/position_index_writer.h"
 
 namespace vemu {
 namespace {
@@ -159,6 +161,7 @@ void GamesDatabase::require_writable() const {
 }
 
 void GamesDatabase::close() {
+  position_writer_.reset();
   cache_.reset();
   db_.reset();
 }
@@ -290,7 +293,27 @@ std::int64_t GamesDatabase::store_scanned_game(Row row, std::string sgf,
     row.set(name, value);
   }
   row.set("SGF", std::move(sgf));
-  return insert_row(row);
+  const std::int64_t game_id = insert_row(row);
+  index_stored_game(game_id, row);
+  return game_id;
+}
+
+void GamesDatabase::index_stored_game(std::int64_t game_id, const Row& row) {
+  if (!position_writer_) {
+    position_writer_ = std::make_unique<search::PositionIndexWriter>(*db_);
+  }
+  const auto text = [&row](std::string_view name) -> std::string_view {
+    if (!row.contains(name)) return {};
+    const auto* value = std::get_if<std::string>(&row.at(name));
+    return value != nullptr ? std::string_view(*value) : std::string_view();
+  };
+  position_writer_->add(game_id, text("SGF"), text("Game_Record"),
+                        static_cast<int>(row.int_or("Board_Size", 19)), text("Result"));
+  if (sqlite3_get_autocommit(db_->getHandle()) != 0) position_writer_->flush();
+}
+
+void GamesDatabase::flush_position_index() {
+  if (position_writer_) position_writer_->flush();
 }
 
 std::int64_t GamesDatabase::insert_row(const Row& row) {
@@ -359,9 +382,13 @@ bool GamesDatabase::update_game(std::int64_t game_id, const Row& fields) {
 bool GamesDatabase::delete_game(std::int64_t game_id) {
   connect();
   require_writable();
+  SQLite::Savepoint savepoint(connection(), "delete_game");
+  search::PositionIndexWriter::remove_game(connection(), game_id);
   SQLite::Statement remove(connection(), "DELETE FROM Games WHERE Game_ID = ?");
   remove.bind(1, game_id);
-  return remove.exec() > 0;
+  const bool deleted = remove.exec() > 0;
+  savepoint.release();
+  return deleted;
 }
 
 std::vector<Row> GamesDatabase::search_games(const GameSearch& search) {

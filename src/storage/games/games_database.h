@@ -22,6 +22,10 @@ class Database;
 
 namespace vemu {
 
+namespace search {
+class PositionIndexWriter;
+}
+
 // The outcome of importing a ZIP archive: `total` counts the members whose names end in ".sgf"
 // (any letter case); every one of them ends up imported, a duplicate or in `errors` as
 // (member name, error text). A failure of the archive as a whole is listed as ("ZIP file", text).
@@ -166,6 +170,12 @@ class GamesDatabase {
   bool update_game(std::int64_t game_id, const Row& fields);
   bool delete_game(std::int64_t game_id);
 
+  // Writes out the position-index rows of the games stored since the last flush (see
+  // storage/search/position_index.h). Games stored outside a transaction are flushed at once;
+  // a caller that stores games inside its own transaction calls this before committing, or the
+  // games are indexed later by the first search.
+  void flush_position_index();
+
   std::vector<Row> search_games(const GameSearch& search = {});
   // search_games without filters; the default shows the 700 most recently added games.
   std::vector<Row> get_all_games(int limit = 700, int offset = 0,
@@ -235,6 +245,9 @@ class GamesDatabase {
   void import_batch(const std::vector<std::string>& names, const ItemLoader& load,
                     const ProgressCallback& progress, ZipImportReport& report);
 
+  // Hands a stored game to the position index (flushed at once outside a transaction).
+  void index_stored_game(std::int64_t game_id, const Row& row);
+
   // Throws the read-only error when the file is open for reading only.
   void require_writable() const;
   // The text of an item to import: checked as UTF-8, or converted (see set_convert_charsets).
@@ -245,6 +258,8 @@ class GamesDatabase {
   const Clock& clock_;
   std::unique_ptr<SQLite::Database> db_;
   std::unique_ptr<StatementCache> cache_;
+  // Created with the first stored game; dropped (with its unflushed games) by close().
+  std::unique_ptr<search::PositionIndexWriter> position_writer_;
   bool read_only_ = false;
   bool convert_charsets_ = false;
   int busy_timeout_ms_ = kBusyTimeoutMs;

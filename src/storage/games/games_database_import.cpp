@@ -302,6 +302,7 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
       report.errors.emplace_back(names[i], e.what());
     }
   }
+  flush_position_index();
   transaction->commit();
 }
 

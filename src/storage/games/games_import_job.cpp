@@ -159,12 +159,14 @@ GamesImportResult GamesImportJob::run(const std::vector<std::string>& names, con
       result.report.errors.emplace_back(names[i], e.what());
     }
     if (++in_group >= kCommitEvery) {
+      db.flush_position_index();
       group->commit();
       group.reset();
       in_group = 0;
     }
   }
   if (group) {
+    db.flush_position_index();
     group->commit();
   }
   return result;

@@ -1,0 +1,184 @@
+#include "core/search/game_moves.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/search/position_key.h"
+
+namespace vemu::search {
+namespace {
+
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+int letter(char c) { return c >= 'a' && c <= 's' ? c - 'a' : -1; }
+
+// Adds the points of one AB or AW value ("pd" or the rectangle "aa:cc"); false when a point is
+// off the board.
+bool add_setup_value(std::string_view value, char color, std::vector<PackedMove>& out) {
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = 0;
+  int y1 = 0;
+  if (value.size() == 2) {
+    x0 = x1 = letter(value[0]);
+    y0 = y1 = letter(value[1]);
+  } else if (value.size() == 5 && value[2] == ':') {
+    x0 = letter(value[0]);
+    y0 = letter(value[1]);
+    x1 = letter(value[3]);
+    y1 = letter(value[4]);
+  } else {
+    return value.empty();
+  }
+  if (x0 < 0 || y0 < 0 || x1 < 0 || y1 < 0) return false;
+  for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) {
+    for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) {
+      out.push_back(pack_move(SearchMove{color, x, y}, true));
+    }
+  }
+  return true;
+}
+
+// The AB and AW stones of the first node of the first game tree.
+bool read_setup(std::string_view sgf, std::vector<PackedMove>& out) {
+  std::size_t i = sgf.find('(');
+  if (i == std::string_view::npos) return true;
+  i = sgf.find(';', i);
+  if (i == std::string_view::npos) return true;
+  ++i;
+  std::string ident;
+  // True after a value: the next letter starts a new property name.
+  bool after_value = false;
+  while (i < sgf.size()) {
+    const char c = sgf[i];
+    if (c == ';' || c == '(' || c == ')') break;
+    if (is_upper(c)) {
+      if (after_value) ident.clear();
+      after_value = false;
+      ident += c;
+      ++i;
+      continue;
+    }
+    if (c == '[') {
+      const std::size_t start = ++i;
+      while (i < sgf.size() && sgf[i] != ']') {
+        if (sgf[i] == '\\') ++i;
+        ++i;
+      }
+      if (ident == "AB" || ident == "AW") {
+        const std::string_view value = sgf.substr(start, std::min(i, sgf.size()) - start);
+        if (!add_setup_value(value, ident == "AB" ? 'B' : 'W', out)) return false;
+      }
+      ++i;
+      after_value = true;
+      continue;
+    }
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') ident.clear();
+    ++i;
+  }
+  return true;
+}
+
+}  // namespace
+
+PackedMove pack_move(const SearchMove& move, bool setup) {
+  std::uint16_t packed =
+      move.is_pass() ? kPassPoint : static_cast<std::uint16_t>(move.x * kBoardSize + move.y);
+  if (move.color == 'W') packed |= kWhiteBit;
+  if (setup) packed |= kSetupBit;
+  return packed;
+}
+
+SearchMove unpack_move(PackedMove packed) {
+  const char color = (packed & kWhiteBit) != 0 ? 'W' : 'B';
+  const int point = packed_point(packed);
+  if (point >= kPoints) return SearchMove{color, -1, -1};
+  return SearchMove{color, point / kBoardSize, point % kBoardSize};
+}
+
+std::optional<std::vector<PackedMove>> pack_game(std::string_view sgf, std::string_view main_line,
+                                                 int board_size) {
+  std::vector<PackedMove> moves;
+  if (!pack_game(sgf, main_line, board_size, moves)) return std::nullopt;
+  return moves;
+}
+
+bool pack_game(std::string_view sgf, std::string_view main_line, int board_size,
+               std::vector<PackedMove>& moves) {
+  moves.clear();
+  if (board_size != kBoardSize) return false;
+  moves.reserve(main_line.size() / 6 + 4);
+  if (!read_setup(sgf, moves)) return false;
+  // Each move is ";C[value]" as the games store writes its main line.
+  std::size_t i = 0;
+  while (i < main_line.size()) {
+    if (main_line[i] != ';' || i + 2 >= main_line.size()) return false;
+    const char color = main_line[i + 1];
+    const std::size_t close = main_line.find(']', i + 3);
+    if ((color != 'B' && color != 'W') || main_line[i + 2] != '[' ||
+        close == std::string_view::npos) {
+      return false;
+    }
+    const std::string_view value = main_line.substr(i + 3, close - i - 3);
+    if (value.empty() || value == "tt") {
+      moves.push_back(pack_move(SearchMove{color, -1, -1}));
+    } else {
+      if (value.size() != 2 || letter(value[0]) < 0 || letter(value[1]) < 0) return false;
+      moves.push_back(pack_move(SearchMove{color, letter(value[0]), letter(value[1])}));
+    }
+    i = close + 1;
+  }
+  return true;
+}
+
+GamePositions index_positions(const std::vector<PackedMove>& moves) {
+  GamePositions out;
+  index_positions(moves, out);
+  return out;
+}
+
+void index_positions(const std::vector<PackedMove>& moves, GamePositions& out) {
+  out.positions.clear();
+  out.black_points = {};
+  out.white_points = {};
+  // One board per thread, so that indexing a collection allocates nothing per game.
+  thread_local PositionBoard board;
+  board.clear();
+  std::size_t i = 0;
+  for (; i < moves.size() && is_setup(moves[i]); ++i) {
+    const int point = packed_point(moves[i]);
+    if (point >= kPoints) continue;
+    const bool white = (moves[i] & kWhiteBit) != 0;
+    board.place(point, white ? PositionBoard::kWhite : PositionBoard::kBlack);
+    add_point(white ? out.white_points : out.black_points, point);
+  }
+  if (i < moves.size()) {
+    board.set_to_move((moves[i] & kWhiteBit) != 0 ? PositionBoard::kWhite : PositionBoard::kBlack);
+  }
+  out.positions.reserve(kIndexedMoves + 1);
+  const auto record = [&](int move_number, std::size_t next_index) {
+    GamePosition position;
+    position.key = board.key();
+    position.move_number = move_number;
+    position.symmetry = board.canonical_symmetry();
+    if (next_index < moves.size()) position.next = moves[next_index];
+    out.positions.push_back(position);
+  };
+  record(0, i);
+  int move_number = 0;
+  for (; i < moves.size(); ++i) {
+    const SearchMove move = unpack_move(moves[i]);
+    ++move_number;
+    if (!move.is_pass()) {
+      add_point(move.color == 'W' ? out.white_points : out.black_points,
+                move.x * kBoardSize + move.y);
+    }
+    // Past the indexed moves only the occupied points matter, which need no replay.
+    if (move_number <= kIndexedMoves) {
+      board.play(move);
+      record(move_number, i + 1);
+    }
+  }
+}
+
+}  // namespace vemu::search

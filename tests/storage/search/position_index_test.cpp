@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <atomic>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../games/games_test_support.h"
+#include "storage/games/games_database.h"
+#include "storage/search/position_index.h"
+#include "storage/search/position_index_writer.h"
+
+namespace vemu::search {
+namespace {
+
+using vemu::testing::TempDir;
+
+std::vector<SearchMove> moves(const std::string& line) {
+  std::vector<SearchMove> out;
+  std::istringstream in(line);
+  std::string color;
+  std::string point;
+  while (in >> color >> point) out.push_back(*parse_sgf_point(point == "-" ? "" : point, color[0]));
+  return out;
+}
+
+std::vector<SearchMove> image(const std::vector<SearchMove>& line, int symmetry) {
+  std::vector<SearchMove> out;
+  for (const SearchMove& m : line) out.push_back(map_move(symmetry, m));
+  return out;
+}
+
+std::string sgf(const std::vector<SearchMove>& line, const std::string& result) {
+  std::string text = "(;GM[1]SZ[19]RE[" + result + "]";
+  for (const SearchMove& m : line) text += std::string(";") + m.color + "[" + to_sgf_point(m) + "]";
+  return text + ")";
+}
+
+const char* kLine = "B pd W dc B pq W dp B qk W fq";
+
+struct Collection {
+  TempDir dir;
+  GamesDatabase games{dir / "games.db"};
+};
+
+TEST(PositionIndex, TheEightImagesOfAGameHitOneQueryWithTheNextMoveMappedBack) {
+  Collection c;
+  const auto line = moves(kLine);
+  const char* results[] = {"B+R", "W+3.5", "0"};
+  for (int s = 0; s < kSymmetryCount; ++s) c.games.add_game(sgf(image(line, s), results[s % 3]));
+  // Two more games leave the line after move 3 with "qc".
+  c.games.add_game(sgf(moves("B pd W dc B pq W qc B qd W pc"), "B+2.5"));
+  c.games.add_game(sgf(moves("B pd W dc B pq W qc B pc W qd"), "B+R"));
+  PositionIndex index(c.games);
+  EXPECT_TRUE(index.ensure_built({}, nullptr));
+  EXPECT_EQ(index.missing_games(), 0u);
+
+  for (int query_symmetry : {0, 5, 2}) {
+    const auto query = image({line[0], line[1], line[2]}, query_symmetry);
+    const SearchResult result = index.search_position(query, {});
+    EXPECT_EQ(result.games, 10u);
+    ASSERT_EQ(result.hits.size(), 10u);
+    for (std::size_t i = 0; i < 8; ++i) {
+      EXPECT_EQ(result.hits[i].move_number, 3);
+      ASSERT_TRUE(result.hits[i].next_move);
+      EXPECT_EQ(*result.hits[i].next_move, map_move(query_symmetry, line[3])) << i;
+    }
+    ASSERT_EQ(result.continuations.size(), 2u);
+    const Continuation& a = result.continuations[0];
+    EXPECT_EQ(a.letter, 'A');
+    EXPECT_EQ(a.move, map_move(query_symmetry, line[3]));
+    EXPECT_EQ(a.count, 8);
+    EXPECT_EQ(a.black_wins, 3);
+    EXPECT_EQ(a.white_wins, 3);
+    const Continuation& b = result.continuations[1];
+    EXPECT_EQ(b.letter, 'B');
+    EXPECT_EQ(b.move, map_move(query_symmetry, SearchMove{'W', 16, 2}));
+    EXPECT_EQ(std::make_tuple(b.count, b.black_wins, b.white_wins), std::make_tuple(2, 2, 0));
+  }
+  // Another move order reaching the same stones is the same position.
+  const SearchResult transposed = index.search_position(moves("B pq W dp B pd W dc"), {});
+  EXPECT_EQ(transposed.games, 8u);
+  // The limit cuts the list of hits, not the counts.
+  const SearchResult limited = index.search_position(moves("B pd"), SearchOptions{false, 4});
+  EXPECT_EQ(limited.games, 10u);
+  EXPECT_EQ(limited.hits.size(), 4u);
+}
+
+TEST(PositionIndex, ColourSwapFindsTheSwappedGameOnlyWhenAsked) {
+  Collection c;
+  c.games.add_game(sgf(moves("W pd B dc W pq B dp W qk"), "W+R"));
+  PositionIndex index(c.games);
+  const auto query = moves("B pd W dc B pq");
+  EXPECT_EQ(index.search_position(query, {}).games, 0u);
+  const SearchResult result = index.search_position(query, SearchOptions{true, 0});
+  ASSERT_EQ(result.hits.size(), 1u);
+  EXPECT_TRUE(result.hits[0].swapped);
+  EXPECT_EQ(result.hits[0].move_number, 3);
+  // White's game move "dp" is Black's in the query's colours, and White's win is Black's.
+  EXPECT_EQ(*result.hits[0].next_move, (SearchMove{'W', 3, 15}));
+  ASSERT_EQ(result.continuations.size(), 1u);
+  EXPECT_EQ(result.continuations[0].black_wins, 1);
+}
+
+TEST(PositionIndex, ACaptureInsideTheFirstEightyMovesIsRespected) {
+  Collection c;
+  c.games.add_game(sgf(moves("B ba W aa B ab W pd B dp"), "B+R"));
+  PositionIndex index(c.games);
+  // After the capture the white stone is gone: the position equals Black's two stones with
+  // White to move, however they came there.
+  const SearchResult after = index.search_position(moves("B ab W - B ba"), {});
+  ASSERT_EQ(after.hits.size(), 1u);
+  EXPECT_EQ(after.hits[0].move_number, 3);
+  EXPECT_EQ(to_sgf_point(*after.hits[0].next_move), "pd");
+  // The captured stone left on the board is another position.
+  PositionBoard with_stone;
+  with_stone.place(0, PositionBoard::kWhite);
+  with_stone.place(1 * 19 + 0, PositionBoard::kBlack);
+  with_stone.place(0 * 19 + 1, PositionBoard::kBlack);
+  with_stone.set_to_move(PositionBoard::kWhite);
+  EXPECT_EQ(index.search_board(with_stone, {}).games, 0u);
+}
+
+TEST(PositionIndex, DeletingAGameRemovesItsRows) {
+  Collection c;
+  const std::int64_t first = c.games.add_game(sgf(moves(kLine), "B+R"));
+  c.games.add_game(sgf(image(moves(kLine), 3), "W+R"));
+  PositionIndex index(c.games);
+  EXPECT_EQ(index.search_position(moves("B pd W dc"), {}).games, 2u);
+  EXPECT_TRUE(c.games.delete_game(first));
+  const SearchResult result = index.search_position(moves("B pd W dc"), {});
+  ASSERT_EQ(result.hits.size(), 1u);
+  EXPECT_NE(result.hits[0].game_id, first);
+  EXPECT_EQ(c.games.connection().execAndGet("SELECT COUNT(*) FROM Position_Games").getInt(), 1);
+  EXPECT_TRUE(index.ensure_built({}, nullptr));
+}
+
+TEST(PositionIndex, AnOlderCollectionIsIndexedOnDemandAndACancelledBuildResumes) {
+  Collection c;
+  for (int i = 0; i < 6; ++i) c.games.add_game(vemu::testing::make_game(30, i));
+  c.games.add_game(sgf(moves(kLine), "B+R"));
+  // A collection from before the index: the index tables are not there.
+  c.games.connection().exec("DROP TABLE Position_Games; DROP TABLE Position_Keys");
+  c.games.close();
+  PositionIndex index(c.dir / "games.db");
+  EXPECT_EQ(index.missing_games(), 7u);
+  EXPECT_EQ(index.search_position(moves("B pd"), {}).games, 0u);
+
+  std::atomic<bool> cancel{false};
+  std::vector<std::size_t> seen;
+  EXPECT_FALSE(index.ensure_built(
+      [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, 7u);
+        seen.push_back(done);
+        if (done == 3) cancel = true;
+      },
+      &cancel));
+  EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_EQ(index.missing_games(), 4u);
+
+  cancel = false;
+  EXPECT_TRUE(index.ensure_built({}, &cancel));
+  EXPECT_EQ(index.missing_games(), 0u);
+  EXPECT_EQ(index.search_position(moves("B pd W dc B pq"), {}).games, 1u);
+}
+
+TEST(PositionIndex, ImportedArchivesAreIndexedAsTheyAreStored) {
+  Collection c;
+  vemu::testing::write_zip(c.dir / "games.zip", {{"a.sgf", sgf(moves(kLine), "B+R")},
+                                                 {"b.sgf", sgf(image(moves(kLine), 6), "W+R")},
+                                                 {"c.sgf", "(;GM[1]SZ[13];B[dd])"}});
+  EXPECT_EQ(c.games.import_zip_file(c.dir / "games.zip").imported, 3);
+  PositionIndex index(c.games);
+  EXPECT_EQ(index.missing_games(), 0u);
+  EXPECT_EQ(index.search_position(moves("B pd W dc B pq W dp"), {}).games, 2u);
+}
+
+TEST(PositionIndex, PatternSearchReplaysTheGamesWhosePointsAllowIt) {
+  Collection c;
+  c.games.add_game(sgf(moves(kLine), "B+R"));
+  c.games.add_game(sgf(image(moves(kLine), 1), "W+R"));
+  c.games.add_game(sgf(moves("B dd W pp B dp W qd"), "B+R"));
+  c.games.add_game(sgf(moves("B dd W pp B dp W cd"), "B+R"));
+  PositionIndex index(c.games);
+  // A white stone on the 3-4 point "dc" with the points between it and the corner empty.
+  const Pattern pattern = parse_pattern("at aa\n? ? ? ? ?\n? . . . ?\n? . . O ?\n? ? ? ? ?\n");
+  const SearchResult result = index.search_pattern(pattern, {});
+  // The first two games after White's "dc" (or its image); the third after White's "qd", an
+  // image in another corner; the fourth after White's "cd", the mirror image of "dc", whose
+  // neighbour "dd" (Black's) lies on an "any" point.
+  EXPECT_EQ(result.games, 4u);
+  ASSERT_EQ(result.hits.size(), 4u);
+  std::vector<int> move_numbers;
+  for (const SearchHit& hit : result.hits) move_numbers.push_back(hit.move_number);
+  EXPECT_EQ(move_numbers, (std::vector<int>{2, 2, 4, 4}));
+  // A Black stone on one of the empty points keeps the pattern away.
+  EXPECT_EQ(
+      index.search_pattern(parse_pattern("at aa\n? ? ? ? ?\n? . . . ?\n? . X O ?\n"), {}).games,
+      0u);
+}
+
+}  // namespace
+}  // namespace vemu::search
