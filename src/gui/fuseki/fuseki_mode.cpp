@@ -15,6 +15,7 @@
 #include "core/util/logging.h"
 #include "gui/games/study_games_main_window.h"
 #include "gui/shell/shell_widgets.h"
+#include "storage/fuseki/index_position_source.h"
 #include "storage/games/games_database.h"
 #include "storage/games/study_database.h"
 
@@ -325,8 +326,16 @@ void FusekiMode::_open_stores() {
 
 void FusekiMode::_start_loading() {
   preparing_text_ = "Preparing the collection…";
+  FusekiSourceFactory factory = options_.source_factory;
+  if (!factory) {
+    // The collection's position index, built first when the collection has none yet.
+    factory = [](const std::filesystem::path& collection, const auto& progress,
+                 const std::atomic<bool>* cancel) -> std::unique_ptr<fuseki::PositionSource> {
+      return IndexPositionSource::open(collection, progress, cancel);
+    };
+  }
   auto* loader = new FusekiLoader(
-      this, collection_path_, options_.source_factory,
+      this, collection_path_, std::move(factory),
       [this](const std::string& text) {
         preparing_text_ = text;
         _set_feedback(text, "#7f8c8d");
