@@ -23,7 +23,8 @@ FusekiBoardView::FusekiBoardView(QWidget* parent)
   canvas_->set_background("#DCB35C");
   canvas_->setFixedSize(kCanvasSize, kCanvasSize);
   renderer_.settings.show_move_numbers = false;
-  renderer_.settings.coordinates_mode = "1 side";
+  // The lists name points as Go players write them (Q16); the board leaves coordinates out.
+  renderer_.settings.show_coordinates = false;
 }
 
 void FusekiBoardView::refresh(const FusekiBoardPicture& picture) {

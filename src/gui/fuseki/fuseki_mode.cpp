@@ -234,7 +234,6 @@ void FusekiMode::_build() {
   for (int i = 0; i < 3; ++i) {
     mode_buttons_[static_cast<std::size_t>(i)] =
         make_button(display, mode_texts[i], QString("fuseki_study_%1").arg(i), 15, false);
-    mode_buttons_[static_cast<std::size_t>(i)]->setCheckable(true);
     connect(mode_buttons_[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
             mode_actions[i]);
     study_row->addWidget(mode_buttons_[static_cast<std::size_t>(i)]);
@@ -246,6 +245,7 @@ void FusekiMode::_build() {
   feedback_->setAccessibleName("Fuseki feedback");
   feedback_->setWordWrap(true);
   feedback_->setFont(shell::named_font("Arial", 10, true));
+  feedback_->setMinimumHeight(36);
   display_layout->addWidget(feedback_);
 
   tabs_ = new QTabWidget(display);
@@ -414,7 +414,11 @@ void FusekiMode::_update_quiz_button() {
 void FusekiMode::_set_mode_buttons() {
   for (std::size_t i = 0; i < mode_buttons_.size(); ++i) {
     mode_buttons_[i]->setEnabled(ready_);
-    mode_buttons_[i]->setChecked(static_cast<int>(i) == static_cast<int>(mode_));
+    // The active mode is shown in bold (the buttons stay plain push buttons, which a screen
+    // reader presses).
+    QFont font = mode_buttons_[i]->font();
+    font.setBold(static_cast<int>(i) == static_cast<int>(mode_));
+    mode_buttons_[i]->setFont(font);
   }
   _update_nav_buttons();
 }
