@@ -12,10 +12,12 @@
 
 #include "core/i18n/localization.h"
 #include "core/util/logging.h"
+#include "gui/fuseki/fuseki_mode.h"
 #include "gui/games/study_games_main_window.h"
+#include "gui/games/study_session.h"
 #include "gui/joseki/joseki_mode.h"
 #include "gui/lessons/lessons_mode.h"
-#include "gui/shell/fuseki_mode.h"
+#include "gui/fuseki/fuseki_mode.h"
 #include "gui/problems/problems_mode.h"
 #include "gui/shell/shell_widgets.h"
 #include "gui/toolkit/prompts.h"
@@ -162,6 +164,38 @@ void StudyMainWindow::_load_games_mode() {
   games->show();
 }
 
+StudyGamesMainWindow* StudyMainWindow::_open_games_window_beside(
+    std::optional<std::pair<std::int64_t, int>> game_at_move) {
+  // The games window opens beside the mode, which stays where it is; closing it just closes it.
+  StudyGamesMainWindow* games = nullptr;
+  try {
+    games = new StudyGamesMainWindow(root() != nullptr ? root() : this);
+  } catch (const std::exception& e) {
+    window_log().error("Failed to open the games window: {}", e.what());
+    prompts().show_error("Error", std::string("Failed to open the games window: ") + e.what());
+    return nullptr;
+  }
+  QPointer<StudyGamesMainWindow> opened(games);
+  games->set_close_handler([opened] {
+    if (opened) {
+      opened->hide();
+      opened->deleteLater();
+    }
+  });
+  games->show();
+  if (game_at_move) {
+    GameStudySession& session = games->study_session();
+    if (session.view_game(game_at_move->first, games->settings())) {
+      games->current_game_id = session.current_game_id();
+      games->current_session_id = session.current_session_id();
+      if (Board2Manager* board2 = session.board2()) {
+        board2->navigate_to_move(game_at_move->second);
+      }
+    }
+  }
+  return games;
+}
+
 void StudyMainWindow::_load_joseki_mode() {
   current_mode_ = "joseki";
   resize(950, 720);
@@ -172,7 +206,12 @@ void StudyMainWindow::_load_joseki_mode() {
 void StudyMainWindow::_load_fuseki_mode() {
   current_mode_ = "fuseki";
   QWidget* container = _build_mode_frame("← Back to Mode Selection", "Fuseki Study Mode");
-  mode_instance_ = new FusekiMode(container, nlohmann::json::object());
+  FusekiModeOptions options;
+  options.view_game = [this](std::int64_t game_id, int move_number) {
+    _open_games_window_beside(std::make_pair(game_id, move_number));
+  };
+  options.open_games_window = [this] { _open_games_window_beside(std::nullopt); };
+  mode_instance_ = new FusekiMode(container, nlohmann::json::object(), std::move(options));
 }
 
 void StudyMainWindow::_load_problems_mode() {

@@ -2,13 +2,17 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QCloseEvent;
 
 namespace vemu {
+
+class StudyGamesMainWindow;
 
 // Ends the process with the given status. The window calls it when it closes; tests inject a
 // recorder so that the test process survives.
@@ -53,6 +57,13 @@ class StudyMainWindow : public QMainWindow {
   // "Closing Vemu Study window", schedules the window's destruction and ends the process with
   // status 0. An error on the way is logged as "Error during normal close: " and the error.
   void _on_closing();
+
+  // Opens the games window beside an in-window mode (the fuseki mode's games and its import
+  // path), optionally in View Game on a game at a move (the number of moves played). This window
+  // stays shown; closing the games window only closes it. Null when it could not open (the error
+  // was shown).
+  StudyGamesMainWindow* _open_games_window_beside(
+      std::optional<std::pair<std::int64_t, int>> game_at_move);
 
   // Replaces what a close request of the window does (the joseki mode returns to the selector
   // instead). _show_mode_selector installs _on_closing again.

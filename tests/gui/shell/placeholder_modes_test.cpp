@@ -6,7 +6,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "gui/shell/fuseki_mode.h"
+#include "gui/fuseki/fuseki_mode.h"
+#include "gui/problems/problems_mode.h"
 #include "shell_fixture.h"
 
 namespace vemu::testing {
@@ -43,38 +44,37 @@ TEST_F(ShellTest, FusekiCategoriesShowTheirDescriptions) {
   ASSERT_EQ(description, mode->description());
   EXPECT_TRUE(description->isReadOnly());
   EXPECT_EQ(first_line(description), "Study Fuseki - Opening Strategies");
-  EXPECT_EQ(description->toPlainText().toStdString(), FusekiMode::welcome_text());
+  // The test's home has an empty collection: the welcome says how to fill it.
+  EXPECT_EQ(description->toPlainText().toStdString().rfind(FusekiMode::welcome_text(), 0), 0u);
+  EXPECT_NE(description->toPlainText().toStdString().find("holds no games yet"), std::string::npos);
   EXPECT_NE(FusekiMode::welcome_text().find("Fuseki (布石) refers to the opening stage"),
             std::string::npos);
 
   const QList<QPushButton*> categories = buttons_named(window.main_frame(), "fuseki_category_");
   EXPECT_EQ(texts_of(categories),
-            (QStringList{"📐 Parallel Fuseki", "⚡ Diagonal Fuseki", "🎯 Chinese Opening",
-                         "🗾 Kobayashi Opening", "⭐ Sanrensei", "🔷 Low Chinese", "📊 High Chinese",
-                         "🎪 Mini Chinese", "🌟 Other Pro Patterns"}));
-  for (QPushButton* category : categories) {
-    SCOPED_TRACE(shown_text(category));
-    category->click();
-    EXPECT_EQ(first_line(description), "Category: " + shown_text(category));
+            (QStringList{"📐 Parallel Fuseki (0)", "⚡ Diagonal Fuseki (0)", "🎯 Chinese Opening (0)",
+                         "🗾 Kobayashi Opening (0)", "⭐ Sanrensei (0)", "🔷 Low Chinese (0)",
+                         "📊 High Chinese (0)", "🎪 Mini Chinese (0)", "🌟 Other Pro Patterns (0)"}));
+  for (std::size_t i = 0; i < FusekiMode::category_labels().size(); ++i) {
+    const std::string& label = FusekiMode::category_labels()[i];
+    SCOPED_TRACE(label);
+    categories[static_cast<int>(i)]->click();
+    EXPECT_EQ(first_line(description), "Category: " + label);
   }
 
   categories[4]->click();
   EXPECT_EQ(description->toPlainText().toStdString(),
             "Category: ⭐ Sanrensei\n"
-            "\n"
-            "This feature is under development.\n"
-            "\n"
-            "Future implementation will include:\n"
-            "• Collection of ⭐ Sanrensei patterns\n"
-            "• Step-by-step explanations\n"
-            "• Pro game examples\n"
-            "• Practice exercises\n"
-            "• Strategic principles\n"
-            "\n"
-            "Database preparation in progress...");
+            "\n" +
+                FusekiMode::category_rule("⭐ Sanrensei") +
+                "\n"
+                "\n"
+                "No game of the collection belongs to this category.\n"
+                "This position (after 0 moves, Black to play):\n"
+                "Position search is not available.");
 }
 
-TEST_F(ShellTest, FusekiBoardControlsAreDisabledAndDoNothing) {
+TEST_F(ShellTest, FusekiBoardControlsAreDisabledWithoutGames) {
   StudyMainWindow& window = open_window();
   click("card_fuseki_button");
   const QString before = find<QPlainTextEdit>("fuseki_description")->toPlainText();

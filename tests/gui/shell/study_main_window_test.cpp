@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "gui/fuseki/fuseki_mode.h"
 #include "gui/problems/problems_mode.h"
-#include "gui/shell/fuseki_mode.h"
 #include "shell_fixture.h"
 
 namespace vemu::testing {
