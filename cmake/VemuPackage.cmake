@@ -25,6 +25,20 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")
+# libzip and libcrypto are opened at first use (cmake/lazy_libraries.cpp), so no program names
+# them and dpkg-shlibdeps cannot see them: the packages that own their files are listed here.
+if(TARGET vemu_lazy_forwarders)
+  foreach(library IN ITEMS "${VEMU_LIBZIP_FILE}" "${OPENSSL_CRYPTO_LIBRARY}")
+    get_filename_component(real "${library}" REALPATH)
+    execute_process(COMMAND dpkg-query -S "${real}" OUTPUT_VARIABLE owner ERROR_QUIET
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(owner MATCHES "^([^:]+):")
+      string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${CMAKE_MATCH_1}")
+    else()
+      message(WARNING "No Debian package owns ${real}; the package will not depend on it")
+    endif()
+  endforeach()
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # Only the files this project installs; nothing from the build machine's own folders.
