@@ -80,6 +80,20 @@ VEMU_LAZY(zip_library, void, zip_error_init_with_code, (zip_error_t * error, int
           (error, code))
 VEMU_LAZY(zip_library, const char*, zip_error_strerror, (zip_error_t * error), (error))
 VEMU_LAZY(zip_library, void, zip_error_fini, (zip_error_t * error), (error))
+VEMU_LAZY(zip_library, void, zip_error_init, (zip_error_t * error), (error))
+VEMU_LAZY(zip_library, void, zip_error_set, (zip_error_t * error, int code, int system_code),
+          (error, code, system_code))
+VEMU_LAZY(zip_library, zip_int64_t, zip_error_to_data,
+          (const zip_error_t* error, void* data, zip_uint64_t length), (error, data, length))
+VEMU_LAZY(zip_library, zip_t*, zip_open_from_source,
+          (zip_source_t * source, int flags, zip_error_t* error), (source, flags, error))
+VEMU_LAZY(zip_library, void, zip_source_free, (zip_source_t * source), (source))
+VEMU_LAZY(zip_library, zip_source_t*, zip_source_function_create,
+          (zip_source_callback callback, void* data, zip_error_t* error), (callback, data, error))
+VEMU_LAZY(zip_library, zip_int64_t, zip_source_seek_compute_offset,
+          (zip_uint64_t offset, zip_uint64_t length, void* data, zip_uint64_t data_length,
+           zip_error_t* error),
+          (offset, length, data, data_length, error))
 
 VEMU_LAZY(crypto_library, EVP_MD*, EVP_MD_fetch,
           (OSSL_LIB_CTX * context, const char* algorithm, const char* properties),

@@ -76,9 +76,9 @@ class ArchiveFileSource {
       case ZIP_SOURCE_TELL:
         return static_cast<zip_int64_t>(position_);
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(
-            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
-            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+        // The header's constant rather than the variadic zip_source_make_command_bitmap, which
+        // the forwarders that load libzip at first use cannot pass on.
+        return ZIP_SOURCE_SUPPORTS_SEEKABLE;
       default:
         zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
         return -1;
