@@ -16,20 +16,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kHelperName = "vemu-export-board";
 
 int run_export_board(const vemu::cli::BoardExportOptions& options) {
-  const fs::path helper = vemu::cli::find_helper(kHelperName);
-  std::vector<std::string> args = options.arguments();
-  args.insert(args.begin(), helper.string());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  ::execv(helper.c_str(), argv.data());
-  throw std::runtime_error("cannot run " + helper.string() + ": " +
-                           std::error_code(errno, std::generic_category()).message());
+  vemu::cli::exec_helper(kHelperName, options.arguments());
 }
 
 }  // namespace

@@ -19,15 +19,7 @@ namespace {
 
 int run_book(const vemu::cli::BookCommandOptions& options) {
   vemu::cli::check_book_command(options);
-  const std::filesystem::path helper = vemu::cli::find_helper("vemu-book");
-  std::vector<std::string> args = options.arguments();
-  args.insert(args.begin(), helper.string());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  ::execv(helper.c_str(), argv.data());
-  throw std::runtime_error("cannot run " + helper.string() + ": " +
-                           std::error_code(errno, std::generic_category()).message());
+  vemu::cli::exec_helper("vemu-book", options.arguments());
 }
 
 }  // namespace

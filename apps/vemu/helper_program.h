@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace vemu::cli {
 
@@ -24,6 +26,19 @@ inline std::filesystem::path find_helper(const std::string& name) {
   }
   throw std::runtime_error("the drawing helper " + name + " is not installed beside " +
                            self.string());
+}
+
+// Replaces this process with the helper `name` run with `arguments` (its checked command line).
+// Returns only by throwing std::runtime_error, when the helper is missing or cannot be run.
+[[noreturn]] inline void exec_helper(const std::string& name, std::vector<std::string> arguments) {
+  const std::filesystem::path helper = find_helper(name);
+  arguments.insert(arguments.begin(), helper.string());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  ::execv(helper.c_str(), argv.data());
+  throw std::runtime_error("cannot run " + helper.string() + ": " +
+                           std::error_code(errno, std::generic_category()).message());
 }
 
 }  // namespace vemu::cli
