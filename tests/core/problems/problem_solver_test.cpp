@@ -90,6 +90,50 @@ TEST(ProblemSolver, SolutionLineFollowsRightMoves) {
   EXPECT_EQ(moves, (std::vector<std::tuple<char, int, int>>{{'B', 1, 0}, {'W', 5, 0}}));
 }
 
+// A right line of three moves: the program answers the first move with its main resistance (the
+// first of two), the student must find the follow-up; a second move that is in the tree as a
+// wrong try gets its refutation, and one off the tree is simply wrong.
+TEST(ProblemSolver, MultiMoveLineWithTheOpponentsResistance) {
+  const ProblemSetReading reading = ProblemSetReader::read_set(
+      "(;SZ[9]AB[ee]AW[ff]C[Black to play.]"
+      "(;B[aa](;W[bb](;B[cc]C[Correct])(;B[dd];W[cc]C[Wrong: refuted]))(;W[dd];B[gg]C[Correct]))"
+      "(;B[hh];W[aa]C[Wrong]))");
+  ASSERT_TRUE(reading.errors.empty());
+  const Problem& problem = reading.problems.at(0);
+
+  ProblemSolver solver(problem);
+  EXPECT_EQ(solver.solution_line().size(), 3u);
+  ASSERT_TRUE(solver.play(0, 0).on_tree);
+  EXPECT_EQ(solver.verdict(), ProblemVerdict::Open);
+  ASSERT_TRUE(solver.play_reply());
+  EXPECT_TRUE(white_at(solver, 1, 1)) << "the main resistance, the first answer in the tree";
+  EXPECT_EQ(solver.verdict(), ProblemVerdict::Open);
+  EXPECT_TRUE(solver.students_turn());
+  EXPECT_EQ(solver.next_right_move(), std::make_pair(2, 2));
+  EXPECT_TRUE(solver.play(2, 2).on_tree);
+  EXPECT_EQ(solver.verdict(), ProblemVerdict::Right);
+  EXPECT_FALSE(solver.pending_reply().has_value());
+
+  // The second move as a wrong try in the tree: wrong at once, then refuted.
+  solver.reset();
+  solver.play(0, 0);
+  solver.play_reply();
+  EXPECT_TRUE(solver.play(3, 3).on_tree);
+  EXPECT_EQ(solver.verdict(), ProblemVerdict::Wrong);
+  ASSERT_TRUE(solver.play_reply());
+  EXPECT_TRUE(white_at(solver, 2, 2));
+  EXPECT_EQ(solver.current_comment(), "Wrong: refuted");
+
+  // The second move off the tree.
+  solver.reset();
+  solver.play(0, 0);
+  solver.play_reply();
+  const auto off = solver.play(6, 0);
+  EXPECT_TRUE(off.played);
+  EXPECT_FALSE(off.on_tree);
+  EXPECT_EQ(solver.verdict(), ProblemVerdict::Wrong);
+}
+
 TEST(ProblemSolver, CapturesFollowTheRules) {
   // White captures the lone black stone at aa by playing ab; the student is White.
   const ProblemSetReading reading =
