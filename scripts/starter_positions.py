@@ -2,7 +2,9 @@
 
 Rows are drawn from the top edge down, columns from the left edge: X black, O white, . empty.
 "corner" moves the drawing into another corner of the board (tl, tr, bl, br); "swap" exchanges
-the colours of the drawing.
+the colours of the drawing. Endgame drawings are whole small boards, where "+" marks the open
+points the endgame is played on. "lines" adds hand-written right lines (from the drawing's own
+corner, solver first), which the script checks like the ones it finds.
 """
 
 P = []
@@ -18,7 +20,13 @@ QUESTION = {("B", "live"): "Black to play and live.", ("W", "kill"): "White to p
             ("B", "capture"): "Black to play and capture the marked stones.",
             ("W", "capture"): "White to play and capture the marked stones.",
             ("B", "save"): "Black to play and save the cutting stones.",
-            ("W", "save"): "White to play and save the cutting stones."}
+            ("W", "save"): "White to play and save the cutting stones.",
+            ("B", "ko-live"): "Black to play. Black cannot live outright: make ko.",
+            ("W", "ko-live"): "White to play. White cannot live outright: make ko.",
+            ("B", "ko-kill"): "Black to play. White cannot be killed outright: make ko.",
+            ("W", "ko-kill"): "White to play. Black cannot be killed outright: make ko.",
+            ("B", "endgame"): "Black to play: find the biggest endgame move.",
+            ("W", "endgame"): "White to play: find the biggest endgame move."}
 
 
 def shape(name, rows, target, variants, type_="Life & Death", max_right=3):
@@ -212,4 +220,147 @@ for title, level, to_play, swap, corner in [
          "..XO..",
          "......",
          "......"], swap=swap, corner=corner)
+
+# --- Bigger corners: the vital point, then the follow-up ------------------------------------
+shape("Three by three in the corner",
+      ["...XO.",
+       "...XO.",
+       "...XO.",
+       "XXXXO.",
+       "OOOOO.",
+       "......"], "ad",
+      [("W", "kill", False, "tl", "Dan"), ("B", "kill", True, "br", "Dan")])
+shape("Three by three with a gap",
+      ["...X.O",
+       "...XO.",
+       "...XO.",
+       "XXXXO.",
+       "OOOO..",
+       "......"], "ad",
+      [("W", "kill", False, "tr", "Dan"), ("B", "kill", True, "bl", "Expert")])
+shape("Three by three with a weak corner",
+      ["...X.O.",
+       "...XO..",
+       "...XO..",
+       "XXXO...",
+       "OOO....",
+       "......."], "ad",
+      [("W", "kill", False, "bl", "Expert"), ("B", "kill", True, "tr", "Expert")])
+
+# --- Ko: the best result is a ko --------------------------------------------------------------
+def ko(name, rows, target, variants):
+    """Each variant is (to_play, goal, swap, corner, level); goal ko-live or ko-kill."""
+    for to_play, goal, swap, corner, level in variants:
+        add(f"{name}: {'Black' if to_play == 'B' else 'White'} makes ko", level, "Ko", to_play,
+            goal, target, QUESTION[(to_play, goal)], rows, swap=swap, corner=corner,
+            max_right=2)
+
+
+ko("Corner with a cut",
+   ["..X.XO.",
+    "XX.XXO.",
+    "OO.OOO.",
+    "..O...."], "ab",
+   [("W", "ko-kill", False, "tl", "Intermediate"), ("B", "ko-kill", True, "br", "Advanced")])
+ko("Corner with a cut and a lone stone",
+   ["..X.XX.",
+    "XX.XXO.",
+    "OOXOOO.",
+    "..O...."], "ab",
+   [("W", "ko-kill", False, "tr", "Advanced"), ("B", "ko-kill", True, "bl", "Dan")])
+ko("Corner with a stone at the three-two point",
+   ["..X.XO.",
+    "XX.XXO.",
+    "OOXOXO.",
+    "..O...."], "ab",
+   [("W", "ko-kill", False, "bl", "Dan"), ("B", "ko-kill", True, "tr", "Expert")])
+ko("Corner with an outside stone",
+   ["..X.XO.",
+    "XX.XXO.",
+    "OOXOOO.",
+    ".XO...."], "ab",
+   [("W", "ko-kill", False, "br", "Expert"), ("B", "ko-kill", True, "tl", "Expert")])
+ko("Open corner",
+   ["..X.XO.",
+    "X..XXO.",
+    "OOXOOO.",
+    "..O...."], "ab",
+   [("B", "ko-live", False, "tr", "Intermediate"), ("W", "ko-live", True, "bl", "Advanced")])
+ko("Corner with a cut, Black to save",
+   ["..X.XO.",
+    "XX.XOO.",
+    "OOXOOO.",
+    "..O...."], "ab",
+   [("B", "ko-live", False, "br", "Dan"), ("W", "ko-live", True, "tl", "Dan")])
+
+
+# --- Endgame on a small board: only the points marked + are still open ------------------------
+def endgame(name, level, to_play, rows, **extra):
+    add(name, level, "Endgame", to_play, "endgame", None, QUESTION[(to_play, "endgame")], rows,
+        size=len(rows), **extra)
+
+
+# Black's wall on the left, White's on the right; the boundary at the lower edge is still open.
+LOW_OPENING = ["..XO...",
+               "..XO...",
+               "..XO...",
+               "..XO...",
+               "..XOOO.",
+               ".X+++O.",
+               ".X+++O."]
+SIDE_OPENING = ["..XO...",
+                "..XO...",
+                "..XOOO.",
+                "..X++O.",
+                ".X+++O.",
+                ".X+++O.",
+                ".X+++O."]
+SIDE_OPENING_STONE = ["..XO...",
+                      "..XO...",
+                      "..XOOO.",
+                      "..X++O.",
+                      ".X+++O.",
+                      ".X+++O.",
+                      ".X+X+O."]
+endgame("Closing the boundary", "Beginner", "W", LOW_OPENING)
+endgame("Closing the boundary, Black's turn", "Elementary", "B", LOW_OPENING, swap=True,
+        corner="tr")
+endgame("A wide opening", "Elementary", "B", SIDE_OPENING, corner="br")
+endgame("A wide opening, White's turn", "Intermediate", "W", SIDE_OPENING, corner="bl",
+        depth=3)
+endgame("A stone on the first line", "Intermediate", "B", SIDE_OPENING_STONE, depth=3)
+endgame("Against a stone on the first line", "Advanced", "W", SIDE_OPENING_STONE, corner="tr",
+        depth=3)
+endgame("The first-line block", "Advanced", "B",
+        ["..XO...",
+         "..XO...",
+         "..XOOO.",
+         "..X++O.",
+         ".X+++O.",
+         ".X+++O.",
+         ".X++OO."], corner="bl")
+endgame("A narrow opening", "Dan", "W",
+        ["..XO...",
+         "..XO...",
+         "..XO...",
+         "..XO...",
+         "..XOOO.",
+         "..X+OO.",
+         ".X+++O."], corner="br", depth=3)
+endgame("Two rows to close", "Dan", "W",
+        ["..XO...",
+         "..XO...",
+         "..XOOO.",
+         "..X++O.",
+         "..X++O.",
+         ".XX++O.",
+         ".X+++O."], depth=3)
+endgame("Reducing from outside", "Expert", "B",
+        ["..XO...",
+         "..XO...",
+         "..XO...",
+         "..XOOO.",
+         ".X+++O.",
+         ".X+++O.",
+         ".X++OO."], corner="tr", depth=3)
 POSITIONS = P
