@@ -5,14 +5,16 @@ Run from the project folder (GNU Go must be installed; one engine process does a
 
     python3 scripts/make_starter_problems.py > data/problems/starter.sgf
 
-ONLY=<words> limits the run to the positions whose title holds those words (for trying out new
-positions; the output is then not the whole set). The engine's answers are cached in /tmp/starter_problems_cache.json (PROBLEM_CACHE overrides the
-path), so a second run after editing a few positions only reads those again. A report of every
-position (kept or left out, and why) goes to standard error.
+A run from an empty cache takes about eight minutes on a busy two-core machine; the engine's
+answers are cached in /tmp/starter_problems_cache.json (PROBLEM_CACHE overrides the path), so a
+second run after editing a few positions only reads those again. ONLY=<words> limits the run to
+the positions whose title holds those words (for trying out new positions; the output is then not
+the whole set). A report of every position (kept or left out, and why, with the number of right
+lines, the longest and the number of wrong tries) goes to standard error.
 
 Each position names the side to play (the solver), a goal and, for the reading goals, the stone
 the goal is about. The goal is written into the problem as the private property VG[goal:point]
-(VG[endgame] for endgame problems), beside VL (level) and VT (type); the engine check in
+(VG[endgame:points] for endgame problems), beside VL (level) and VT (type); the engine check in
 tests/core/problems/starter_set_engine_test.cpp reads it and checks every line again.
 
 Reading goals, judged by GNU Go's reading with the opponent to move after a right line:
@@ -22,16 +24,18 @@ Reading goals, judged by GNU Go's reading with the opponent to move after a righ
                   line the owl attack only succeeds through a ko (result code 2 or 3)
   ko-kill         the opponent's group, alive if left alone, can be killed through a ko: after the
                   right line the owl defence only succeeds through a ko
-A first move is right when it reaches the goal. A first move that does not is a wrong try when the
-opponent has a refutation (the move of the engine's reading) after which the solver, moving
+Every reading is done after clear_cache, so that its result does not depend on what was read
+before. A first move is right when it reaches the goal (with the engine's reading of the position
+after it). A first move that does not is a wrong try when the opponent has a refutation (the move of the engine's reading) after which the solver, moving
 first, can no longer reach it (for ko goals: not even a ko).
 
 Right lines are then extended with the opponent's best resistance: an opponent move after which
 the goal would be lost if the solver did not answer, and to which one or two solver answers keep
-the goal. The resistances with the fewest answers come first (the program plays the first); up
+the goal (for ko goals: exactly a ko, and a resistance that would let the solver do better is
+not kept). The resistances with the fewest answers come first (the program plays the first); up
 to "branches" of them stay in the tree, every answer of each is kept, and the line goes on until
-the opponent has no forcing move left or "depth" moves have been played. Below the first resistance
-only the main line goes on, so that the tree stays small enough to read. Positions may also give
+the opponent has no forcing move left or "depth" moves have been played. Below the first
+resistance only the main line goes on, so that the tree stays small enough to read. Positions may also give
 hand-written lines ("lines"); they are checked the same way and kept only when they pass.
 
 Endgame problems (goal "endgame", written VG[endgame:p1,p2,...] with the open points) are small
@@ -58,7 +62,7 @@ ENDGAME_LEVEL = 5
 ENDGAME_SEED = 1
 # Bump when a search changes, so that cached answers of the old search are not reused.
 READING_VERSION = 6
-ENDGAME_VERSION = 5
+ENDGAME_VERSION = 7
 
 
 def other(c):
