@@ -308,8 +308,8 @@ TEST(StarterProblemSet, EveryProblemPassesTheEngineCheck) {
   for (const Problem& p : reading.problems) {
     ++levels[p.level];
     types.insert(p.type);
-    const auto line = lines_of(p);
-    if (std::any_of(line.begin(), line.end(), [&](const std::vector<int>& l) {
+    const auto lines = lines_of(p);
+    if (std::any_of(lines.begin(), lines.end(), [&](const std::vector<int>& l) {
           return l.size() >= 3 && p.nodes[static_cast<std::size_t>(l.back())].right;
         })) {
       ++multi_move;
@@ -342,6 +342,8 @@ TEST(StarterProblemSet, EveryProblemPassesTheEngineCheck) {
     for (const auto& [x, y] : p.black) engine.send("play B " + vertex(x, y, p.size));
     for (const auto& [x, y] : p.white) engine.send("play W " + vertex(x, y, p.size));
 
+    // Scores are taken from the solver's side.
+    const int sign = p.to_play == 'B' ? 1 : -1;
     int right_lines = 0;
     double worst_right = std::numeric_limits<double>::infinity();
     std::vector<std::pair<double, std::string>> wrong_scores;
@@ -355,7 +357,6 @@ TEST(StarterProblemSet, EveryProblemPassesTheEngineCheck) {
         engine.send("play " + move);
       }
       const ProblemNode& leaf = p.nodes[static_cast<std::size_t>(line.back())];
-      const int sign = p.to_play == 'B' ? 1 : -1;
       if (leaf.right) {
         ++right_lines;
         EXPECT_EQ(leaf.color, p.to_play) << "a right line ends with the solver's move";
