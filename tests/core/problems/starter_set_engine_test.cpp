@@ -1,4 +1,5 @@
-// Every problem of the shipped starter set, checked by GNU Go over GTP.
+// Every problem of the shipped starter set, played through the solver as the problems screen plays
+// it, and checked by GNU Go over GTP.
 //
 // Reading goals (VG[goal:point], the point naming the goal stone): after each right line the
 // goal holds whatever the opponent plays first, and after each wrong try and its refutation the
@@ -32,6 +33,7 @@
 
 #include "core/engine/gtp_client.h"
 #include "core/problems/problem.h"
+#include "core/problems/problem_solver.h"
 
 namespace vemu {
 namespace {
@@ -293,11 +295,51 @@ std::vector<std::vector<int>> lines_of(const Problem& p) {
   return lines;
 }
 
-TEST(StarterProblemSet, EveryProblemPassesTheEngineCheck) {
+ProblemSetReading read_starter_set() {
   std::ifstream in(VEMU_PROBLEMS_DATA_DIR "/starter.sgf", std::ios::binary);
-  ASSERT_TRUE(in) << "missing " VEMU_PROBLEMS_DATA_DIR "/starter.sgf";
+  EXPECT_TRUE(in) << "missing " VEMU_PROBLEMS_DATA_DIR "/starter.sgf";
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const ProblemSetReading reading = ProblemSetReader::read_set(text);
+  return ProblemSetReader::read_set(text);
+}
+
+// On the screen: the student plays the solver's moves of the solution line, the program answers
+// each with the next move of that line, and the line ends right; every first move of a wrong try
+// is wrong at once and draws its refutation. Every move of the tree is legal on the board model.
+TEST(StarterProblemSet, EveryProblemPlaysThroughTheSolver) {
+  const ProblemSetReading reading = read_starter_set();
+  ASSERT_FALSE(reading.problems.empty());
+  for (const Problem& p : reading.problems) {
+    SCOPED_TRACE(p.title);
+    ProblemSolver solver(p);
+    const std::vector<int> line = solver.solution_line();
+    ASSERT_FALSE(line.empty());
+    for (int n : line) {
+      const ProblemNode& node = p.nodes[static_cast<std::size_t>(n)];
+      if (node.color == p.to_play) {
+        ASSERT_TRUE(solver.play(node.x, node.y).on_tree);
+      } else {
+        ASSERT_EQ(solver.pending_reply(), n) << "the program answers with the solution's move";
+        ASSERT_TRUE(solver.play_reply());
+      }
+    }
+    EXPECT_EQ(solver.verdict(), ProblemVerdict::Right);
+    EXPECT_GT(solver.current_comment().size(), 0u);
+
+    for (int first : p.nodes[0].children) {
+      const ProblemNode& node = p.nodes[static_cast<std::size_t>(first)];
+      if (node.right) continue;
+      solver.reset();
+      ASSERT_TRUE(solver.play(node.x, node.y).on_tree);
+      EXPECT_EQ(solver.verdict(), ProblemVerdict::Wrong);
+      if (!node.children.empty()) {
+        EXPECT_TRUE(solver.play_reply()) << "the refutation is legal";
+      }
+    }
+  }
+}
+
+TEST(StarterProblemSet, EveryProblemPassesTheEngineCheck) {
+  const ProblemSetReading reading = read_starter_set();
   EXPECT_TRUE(reading.errors.empty()) << reading.errors.front();
   EXPECT_FALSE(reading.unmarked);
   ASSERT_GE(reading.problems.size(), 60u);
