@@ -31,16 +31,8 @@ void StudyGamesMainWindow::_search_position() {
   // The board the student is looking at: Board 2 while a study runs.
   if (is_studying && study_session_ != nullptr && study_session_->board2() != nullptr) {
     const Board2Manager& board2 = *study_session_->board2();
-    search::PositionBoard position;
-    for (int x = 0; x < 19; ++x) {
-      for (int y = 0; y < 19; ++y) {
-        const Stone stone = board2.board.get_stone(x + 1, y + 1);
-        if (stone.is_black()) position.place(x * 19 + y, search::PositionBoard::kBlack);
-        if (stone.is_white()) position.place(x * 19 + y, search::PositionBoard::kWhite);
-      }
-    }
-    position.set_to_move(board2.navigation_move_index % 2 == 0 ? search::PositionBoard::kBlack
-                                                               : search::PositionBoard::kWhite);
+    const search::PositionBoard position = PositionSearchWindow::position_of(
+        board2.board, board2.navigation_move_index % 2 != 0);
     search_window_->set_position(position);
   }
   search_window_->show();

@@ -46,6 +46,7 @@ JosekiMode::JosekiMode(QWidget* parent_frame, nlohmann::json settings, bool admi
       study_window_(study_window),
       joseki_settings_(options.settings_path) {
   setObjectName("joseki_mode");
+  options_ = options;
   joseki_settings_.load();
   if (!admin_mode_) {
     try {

@@ -31,6 +31,7 @@ class QWidget;
 namespace vemu {
 
 class JosekiBoardView;
+class PositionSearchWindow;
 class JosekiDatabaseV2;
 class JosekiLessonForm;
 class LessonsDatabase;
@@ -46,6 +47,8 @@ struct JosekiModeOptions {
   std::optional<std::filesystem::path> settings_path;
   // The lesson store; absent: ~/.vemu/joseki_lessons.db.
   std::optional<std::filesystem::path> lessons_db_path;
+  // The games collection "🔍 Search Position" looks in; absent: the games window's collection.
+  std::optional<std::filesystem::path> collection;
 };
 
 // The joseki study screen, built inside a frame of the selector window: one board on which the
@@ -93,6 +96,11 @@ class JosekiMode : public QObject {
   void _prev_move();
   void _reset_board();
   void _tenuki();
+  // Opens the position search over the games collection with the board's stones as a corner
+  // pattern (joseki_mode_search.cpp): which professional games reached this joseki, and what
+  // they played next.
+  void _search_position();
+  PositionSearchWindow* search_window() const;
   // Redraws the board with labels and marks; skipped when a redraw is already running.
   void _refresh_board();
   void _load_next_layer();
@@ -225,6 +233,8 @@ class JosekiMode : public QObject {
   std::chrono::steady_clock::time_point start_time_;
   TimerHandle end_of_variant_timer_ = 0;
   bool view_counts_reported_ = false;
+  JosekiModeOptions options_;
+  QPointer<PositionSearchWindow> search_window_;
 
   QWidget* root_ = nullptr;
   QLabel* timer_label_ = nullptr;

@@ -51,6 +51,10 @@ void JosekiMode::_build_menus(QMainWindow* window) {
   connect(guess_action_, &QAction::triggered, this, [this] { _switch_to_guess_mode(); });
   connect(replay_action_, &QAction::triggered, this, [this] { _switch_to_replay_mode(); });
   study->addSeparator();
+  // Like the games window's entry of the same name, not part of the translated texts.
+  connect(add_action(study, "🔍 Search Position", "joseki_search_position"),
+          &QAction::triggered, this, [this] { _search_position(); });
+  study->addSeparator();
   connect(add_action(study, vemu::tr("back_to_menu"), "joseki_back_to_menu"), &QAction::triggered,
           this, [this] { _return_to_main(); });
 

@@ -8,4 +8,4 @@ target_sources(vemu_gui PRIVATE
   joseki_loading_window.h joseki_loading_window.cpp
   joseki_training.h joseki_training.cpp
   joseki_mode.h joseki_mode.cpp joseki_mode_navigation.cpp joseki_mode_menus.cpp
-  joseki_mode_teacher.cpp joseki_mode_lessons.cpp)
+  joseki_mode_teacher.cpp joseki_mode_lessons.cpp joseki_mode_search.cpp)

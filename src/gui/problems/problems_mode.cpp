@@ -3,9 +3,11 @@
 #include "gui/problems/problems_mode.h"
 
 #include <QButtonGroup>
+#include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -257,6 +259,15 @@ void ProblemsMode::_build_right(QWidget* column) {
            {"🎓 Review Wrong", "problems_set_1", &ProblemsMode::_review_wrong},
            {"📊 Statistics", "problems_set_2", &ProblemsMode::_show_statistics}},
           18, false);
+  load_menu_ = new QMenu(parent_frame_);
+  load_menu_->setObjectName("problems_load_menu");
+  load_menu_->setAccessibleName("Load a problem set");
+  QAction* from_file = load_menu_->addAction("📄 From a File (SGF or ZIP)...");
+  from_file->setObjectName("problems_load_file");
+  connect(from_file, &QAction::triggered, this, [this] { _load_set_file(); });
+  QAction* from_folder = load_menu_->addAction("📁 From a Folder...");
+  from_folder->setObjectName("problems_load_folder");
+  connect(from_folder, &QAction::triggered, this, [this] { _load_set_folder(); });
   layout->addWidget(board_box, 1);
 }
 
@@ -390,36 +401,74 @@ void ProblemsMode::_on_type_clicked(const std::string& type) {
 }
 
 void ProblemsMode::_load_set() {
-  if (!db_) return;
+  if (!db_ || load_menu_ == nullptr) return;
+  QWidget* button = parent_frame_->findChild<QWidget*>("problems_set_0");
+  load_menu_->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+}
+
+void ProblemsMode::_load_set_file() {
+  if (!db_ || _refuse_second_load()) return;
   const auto path = prompts().open_file("Load Problem Set", {{"Problem sets", "*.sgf *.zip"},
                                                              {"SGF files", "*.sgf"},
                                                              {"ZIP archives", "*.zip"},
                                                              {"All files", "*.*"}});
-  if (!path) return;
-  try {
-    const ProblemImportReport report =
-        db_->import_path(*path, current_difficulty_, current_type_.value_or("Life & Death"));
-    std::string text = "Problems added: " + std::to_string(report.added) +
-                       "\nAlready stored: " + std::to_string(report.duplicates);
-    if (!report.errors.empty()) {
-      text += "\nNot loaded: " + std::to_string(report.errors.size());
-      std::string details;
-      for (std::size_t i = 0; i < report.errors.size() && i < 20; ++i) {
-        details += report.errors[i] + "\n";
-      }
-      if (report.errors.size() > 20) {
-        details += "... and " + std::to_string(report.errors.size() - 20) + " more\n";
-      }
-      prompts().show_warning("Load Set", text + "\n\n" + details);
-    } else {
-      prompts().show_info("Load Set", text);
-    }
-    reviewing_ = false;
-    _reload_list(true);
-  } catch (const std::exception& e) {
-    logger().error("Failed to load problem set: {}", e.what());
-    prompts().show_error("Error", std::string("Failed to load problem set: ") + e.what());
-  }
+  if (path) _import_set(*path);
+}
+
+void ProblemsMode::_load_set_folder() {
+  if (!db_ || _refuse_second_load()) return;
+  const auto path = prompts().choose_folder("Load Problem Set from a Folder");
+  if (path) _import_set(*path);
+}
+
+bool ProblemsMode::_refuse_second_load() {
+  if (!load_runner_) return false;
+  prompts().show_info("Load Set", "A problem set is already loading.");
+  return true;
+}
+
+void ProblemsMode::_import_set(const std::string& path) {
+  if (_refuse_second_load()) return;
+  auto report = std::make_shared<ProblemImportReport>();
+  const std::filesystem::path db_path = db_->path();
+  const std::string level = current_difficulty_;
+  const std::string type = current_type_.value_or("Life & Death");
+  QPointer<ProblemsMode> self(this);
+  load_runner_ = new BackgroundRunner(
+      parent_frame_, "Loading Problem Set",
+      [report, db_path, path, level, type](const BackgroundRunner::Progress& progress,
+                                           const BackgroundRunner::CancelCheck& cancelled) {
+        ProblemsDatabase db(db_path);
+        *report = db.import_path(path, level, type, progress, cancelled);
+      },
+      [self, report](const std::optional<std::string>& failure) {
+        if (!self) return;
+        self->load_runner_ = nullptr;
+        if (failure) {
+          logger().error("Failed to load problem set: {}", *failure);
+          prompts().show_error("Error", "Failed to load problem set: " + *failure);
+          return;
+        }
+        std::string text = std::string(report->cancelled ? "Loading stopped.\n" : "") +
+                           "Problems added: " + std::to_string(report->added) +
+                           "\nAlready stored: " + std::to_string(report->duplicates);
+        self->reviewing_ = false;
+        self->_reload_list(true);
+        if (!report->errors.empty()) {
+          text += "\nNot loaded: " + std::to_string(report->errors.size());
+          std::string details;
+          for (std::size_t i = 0; i < report->errors.size() && i < 20; ++i) {
+            details += report->errors[i] + "\n";
+          }
+          if (report->errors.size() > 20) {
+            details += "... and " + std::to_string(report->errors.size() - 20) + " more\n";
+          }
+          prompts().show_warning("Load Set", text + "\n\n" + details);
+        } else {
+          prompts().show_info("Load Set", text);
+        }
+      });
+  load_runner_->start();
 }
 
 void ProblemsMode::_review_wrong() {
@@ -473,6 +522,9 @@ void ProblemsMode::destroy() {
   review_button_ = nullptr;
   type_buttons_.clear();
   problem_buttons_.clear();
+  load_menu_ = nullptr;
+  // A set still loading is cancelled and waited for; what it read before stays imported.
+  delete load_runner_.data();
   logger().info("ProblemsMode destroyed");
 }
 

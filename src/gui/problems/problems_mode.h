@@ -14,11 +14,13 @@
 #include "core/problems/problem_solver.h"
 #include "core/problems/review_schedule.h"
 #include "core/study/hint_system.h"
+#include "gui/background/background_runner.h"
 #include "gui/toolkit/scheduler.h"
 #include "storage/problems/problems_database.h"
 
 class QButtonGroup;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -69,7 +71,13 @@ class ProblemsMode : public QObject {
   void _check();
   void _solution();
   void _reset();
+  // "📚 Load Set" opens a small menu: a set from a file (SGF or ZIP) or from a folder.
   void _load_set();
+  void _load_set_file();
+  void _load_set_folder();
+  // Imports the set at `path` on a worker thread behind a progress box with Cancel, with the
+  // level and type chosen on the left as the defaults; reports what it added and reloads the list.
+  void _import_set(const std::string& path);
   void _review_wrong();
   void _show_statistics();
 
@@ -102,6 +110,9 @@ class ProblemsMode : public QObject {
   int attempts() const { return attempts_; }
   int solved_count() const { return solved_count_; }
   ProblemsDatabase* database() const { return db_.get(); }
+  QMenu* load_menu() const { return load_menu_; }
+  // The import of a set while it runs, else null.
+  BackgroundRunner* load_runner() const { return load_runner_; }
 
  private:
   void _build();
@@ -119,6 +130,8 @@ class ProblemsMode : public QObject {
   void _end_try_if_decided();
   void _record(ProblemOutcome outcome, bool solved);
   void _cancel_timers();
+  // True (and says so) while a set is loading.
+  bool _refuse_second_load();
   std::string _today() const;
 
   QPointer<QWidget> parent_frame_;
@@ -152,6 +165,8 @@ class ProblemsMode : public QObject {
   QLabel* statistics_label_ = nullptr;
   QPushButton* review_button_ = nullptr;
   std::vector<QPushButton*> problem_buttons_;
+  QMenu* load_menu_ = nullptr;
+  QPointer<BackgroundRunner> load_runner_;
 };
 
 }  // namespace vemu

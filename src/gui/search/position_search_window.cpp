@@ -12,12 +12,13 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include "gui/toolkit/canvas.h"
-
+#include <algorithm>
 #include <utility>
 
+#include "core/board/go_board.h"
 #include "core/util/logging.h"
 #include "gui/search/search_runner.h"
+#include "gui/toolkit/canvas.h"
 #include "gui/toolkit/prompts.h"
 #include "storage/search/position_index.h"
 
@@ -146,6 +147,66 @@ void PositionSearchWindow::set_position(const search::PositionBoard& board) {
   }
   to_move_->setCurrentIndex(board.to_move() == search::PositionBoard::kWhite ? 1 : 0);
   editor_->redraw();
+}
+
+void PositionSearchWindow::set_pattern_region(const SearchBoardView::Region& region) {
+  const int values[] = {region.x0 + 1, region.y0 + 1, region.x1 + 1, region.y1 + 1};
+  for (std::size_t i = 0; i < region_spins_.size(); ++i) region_spins_[i]->setValue(values[i]);
+  mode_->setCurrentIndex(kRegion);
+  _on_mode_changed();
+}
+
+void PositionSearchWindow::set_game_list_linked(bool linked) {
+  show_all_button_->setVisible(linked);
+}
+
+search::PositionBoard PositionSearchWindow::position_of(const GoBoard& board,
+                                                        bool white_to_move) {
+  search::PositionBoard position;
+  for (int x = 0; x < 19; ++x) {
+    for (int y = 0; y < 19; ++y) {
+      const Stone stone = board.get_stone(x + 1, y + 1);
+      if (stone.is_black()) position.place(x * 19 + y, search::PositionBoard::kBlack);
+      if (stone.is_white()) position.place(x * 19 + y, search::PositionBoard::kWhite);
+    }
+  }
+  position.set_to_move(white_to_move ? search::PositionBoard::kWhite
+                                     : search::PositionBoard::kBlack);
+  return position;
+}
+
+std::optional<SearchBoardView::Region> PositionSearchWindow::corner_region_of(
+    const search::PositionBoard& board) {
+  int x0 = 19, y0 = 19, x1 = -1, y1 = -1;
+  for (int x = 0; x < 19; ++x) {
+    for (int y = 0; y < 19; ++y) {
+      if (board.at(x, y) == search::PositionBoard::kEmpty) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) return std::nullopt;
+  constexpr int kMargin = 2;
+  constexpr int kMinSide = 7;
+  SearchBoardView::Region region;
+  // Left or right half by the stones' middle; the region reaches that edge.
+  if (x0 + x1 <= 18) {
+    region.x0 = 0;
+    region.x1 = std::min(18, std::max(x1 + kMargin, kMinSide - 1));
+  } else {
+    region.x1 = 18;
+    region.x0 = std::max(0, std::min(x0 - kMargin, 19 - kMinSide));
+  }
+  if (y0 + y1 <= 18) {
+    region.y0 = 0;
+    region.y1 = std::min(18, std::max(y1 + kMargin, kMinSide - 1));
+  } else {
+    region.y1 = 18;
+    region.y0 = std::max(0, std::min(y0 - kMargin, 19 - kMinSide));
+  }
+  return region;
 }
 
 void PositionSearchWindow::_on_editor_click(int x, int y) {

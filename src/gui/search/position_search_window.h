@@ -25,6 +25,7 @@ class QTableWidget;
 
 namespace vemu {
 
+class GoBoard;
 class SearchRunner;
 
 // The "🔍 Search Position" window of the games window: an editor board holding the position to
@@ -48,6 +49,18 @@ class PositionSearchWindow : public QDialog {
   // Puts a position on the editor board (a copy of a study or joseki board) with that side to
   // move.
   void set_position(const search::PositionBoard& board);
+  // Chooses a pattern search in `region` (zero-based, inclusive) of the editor board.
+  void set_pattern_region(const SearchBoardView::Region& region);
+  // Shows or hides "Show All Games": only a window whose hits filter a game list needs it.
+  void set_game_list_linked(bool linked);
+
+  // The stones of a 19x19 board of the study or joseki screens (1-based points).
+  static search::PositionBoard position_of(const GoBoard& board, bool white_to_move);
+  // The region of a corner pattern around the stones of `board`: from the corner nearest to
+  // the stones' middle out to two lines past the farthest stone (at least 7x7, within the
+  // board). Absent for an empty board.
+  static std::optional<SearchBoardView::Region> corner_region_of(
+      const search::PositionBoard& board);
 
   // The query the controls describe now.
   search::PositionBoard query_board() const;

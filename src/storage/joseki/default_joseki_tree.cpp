@@ -18,7 +18,7 @@ spdlog::logger& logger() { return log("vemu_joseki_tree"); }
 }  // namespace
 
 std::filesystem::path DefaultJosekiTree::sgf_path() {
-  return paths::resources_dir() / "vemu_study" / "db" / "mined_default.sgf";
+  return paths::shipped_data_dir() / "joseki" / "mined_default.sgf";
 }
 
 bool DefaultJosekiTree::build(const std::filesystem::path& db_path) {

@@ -5,7 +5,7 @@
 namespace vemu {
 
 // The joseki tree that comes with the program: a joseki SGF mined from professional games
-// ("vemu_study/db/mined_default.sgf" in the resources folder), built into the default joseki
+// ("joseki/mined_default.sgf" in the shipped data folder), built into the default joseki
 // database the first time that database is opened and does not exist (first start, or after the
 // student deleted the file).
 class DefaultJosekiTree {

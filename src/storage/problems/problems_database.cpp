@@ -82,7 +82,7 @@ ProblemRecord record_of(SQLite::Statement& q) {
 
 }  // namespace
 
-ProblemsDatabase::ProblemsDatabase(const std::filesystem::path& path) {
+ProblemsDatabase::ProblemsDatabase(const std::filesystem::path& path) : path_(path) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
   db_ = std::make_unique<SQLite::Database>(path.string(),
                                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -100,7 +100,7 @@ ProblemsDatabase::~ProblemsDatabase() = default;
 std::filesystem::path ProblemsDatabase::default_path() { return paths::data_dir() / "problems.db"; }
 
 std::filesystem::path ProblemsDatabase::starter_set_path() {
-  return paths::resources_dir() / "vemu_study" / "problems" / "starter.sgf";
+  return paths::shipped_data_dir() / "problems" / "starter.sgf";
 }
 
 const std::vector<std::string>& ProblemsDatabase::levels() {
@@ -192,16 +192,33 @@ ProblemImportReport ProblemsDatabase::import_text(const std::string& text,
 
 ProblemImportReport ProblemsDatabase::import_path(const std::filesystem::path& path,
                                                   const std::string& level,
-                                                  const std::string& type) {
+                                                  const std::string& type,
+                                                  const ImportProgress& progress,
+                                                  const CancelCheck& cancelled) {
   ProblemImportReport report;
-  auto import_file = [&](const std::filesystem::path& file) {
+  // Reads one file or member; a level or type that is not ours stops the whole import.
+  auto import_one = [&](const std::string& name, const std::function<std::string()>& read) {
     try {
-      merge(report, import_text(read_sgf_file(file), file.filename().string(), level, type));
+      merge(report, import_text(read(), name, level, type));
     } catch (const std::invalid_argument&) {
       throw;
     } catch (const std::exception& e) {
-      report.errors.push_back(file.filename().string() + ": " + e.what());
+      report.errors.push_back(name + ": " + e.what());
     }
+  };
+  // Goes through `names`, reporting progress and asking for cancellation before each.
+  auto import_all = [&](const std::vector<std::string>& names,
+                        const std::function<void(std::size_t)>& import_at) {
+    const int total = static_cast<int>(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (cancelled && cancelled()) {
+        report.cancelled = true;
+        return;
+      }
+      if (progress) progress(static_cast<int>(i), total, names[i]);
+      import_at(i);
+    }
+    if (progress) progress(total, total, {});
   };
   if (std::filesystem::is_directory(path)) {
     std::vector<std::filesystem::path> files;
@@ -212,39 +229,54 @@ ProblemImportReport ProblemsDatabase::import_path(const std::filesystem::path& p
     }
     std::sort(files.begin(), files.end());
     if (files.empty()) report.errors.push_back(path.filename().string() + ": no SGF files");
-    for (const auto& file : files) import_file(file);
+    std::vector<std::string> names;
+    for (const auto& file : files) names.push_back(file.lexically_relative(path).string());
+    import_all(names, [&](std::size_t i) {
+      import_one(files[i].filename().string(), [&] { return read_sgf_file(files[i]); });
+    });
   } else if (is_zip(path)) {
     ZipArchive archive(path);
+    std::vector<std::uint64_t> members;
+    std::vector<std::string> names;
     for (std::uint64_t i = 0; i < archive.size(); ++i) {
-      const std::string name = archive.name(i);
+      std::string name = archive.name(i);
       if (!has_sgf_suffix(name)) continue;
-      try {
-        merge(report, import_text(archive.read(i, kMaxMemberBytes), name, level, type));
-      } catch (const std::invalid_argument&) {
-        throw;
-      } catch (const std::exception& e) {
-        report.errors.push_back(name + ": " + e.what());
-      }
+      members.push_back(i);
+      names.push_back(std::move(name));
     }
+    import_all(names, [&](std::size_t i) {
+      import_one(names[i], [&] { return archive.read(members[i], kMaxMemberBytes); });
+    });
   } else {
-    import_file(path);
+    const std::string name = path.filename().string();
+    import_all({name}, [&](std::size_t) { import_one(name, [&] { return read_sgf_file(path); }); });
   }
   return report;
 }
 
 bool ProblemsDatabase::ensure_starter_set() {
-  SQLite::Statement done(*db_, "SELECT value FROM problems_meta WHERE key = 'starter_set'");
-  if (done.executeStep()) return false;
   const auto path = starter_set_path();
-  if (!std::filesystem::exists(path)) {
-    logger().warn("Starter problem set not found: {}", path.string());
+  std::string text;
+  try {
+    text = read_sgf_file(path);
+  } catch (const std::exception& e) {
+    logger().warn("Starter problem set not loaded: {}", e.what());
     return false;
   }
-  const ProblemImportReport report = import_path(path, "Beginner", "Life & Death");
+  // The digest of the set last loaded: a new version of the program may ship a larger set, whose
+  // new problems are added (those already stored keep their figures and review state).
+  const std::string digest = sha256_hex(text);
+  SQLite::Statement loaded(*db_,
+                           "SELECT value FROM problems_meta WHERE key = 'starter_set_digest'");
+  if (loaded.executeStep() && loaded.getColumn(0).getString() == digest) return false;
+  const ProblemImportReport report =
+      import_text(text, path.filename().string(), "Beginner", "Life & Death");
   for (const auto& error : report.errors) logger().warn("Starter set: {}", error);
-  SQLite::Statement mark(
-      *db_, "INSERT OR REPLACE INTO problems_meta (key, value) VALUES ('starter_set', ?)");
+  SQLite::Statement mark(*db_,
+                         "INSERT OR REPLACE INTO problems_meta (key, value) VALUES"
+                         " ('starter_set', ?1), ('starter_set_digest', ?2)");
   mark.bind(1, iso_local(std::chrono::system_clock::now()));
+  mark.bind(2, digest);
   mark.exec();
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@ struct ProblemImportReport {
   int added = 0;
   int duplicates = 0;
   std::vector<std::string> errors;
+  bool cancelled = false;  // stopped on request; the files read before it stay imported
 };
 
 // The figures of one level and type: problems stored, problems solved at least once, tries and
@@ -72,6 +74,8 @@ class ProblemsDatabase {
   ProblemsDatabase& operator=(const ProblemsDatabase&) = delete;
 
   static std::filesystem::path default_path();
+  // The file this object has open (a worker thread opens its own connection to it).
+  const std::filesystem::path& path() const { return path_; }
   // The shipped starter set in the resources folder.
   static std::filesystem::path starter_set_path();
 
@@ -84,11 +88,19 @@ class ProblemsDatabase {
   // ones (which must be among them: std::invalid_argument otherwise).
   ProblemImportReport import_text(const std::string& text, const std::string& set_name,
                                   const std::string& level, const std::string& type);
+  // Reports `number` of `total` files (or members) read and the one being read.
+  using ImportProgress = std::function<void(int number, int total, const std::string& item)>;
+  using CancelCheck = std::function<bool()>;
+
   // Imports an SGF file, a folder (its .sgf files, subfolders included) or a ZIP archive (its
   // .sgf members). A file or member that cannot be read is reported and the others still load.
+  // Each file is one transaction; `cancelled` is asked before each file, and a cancelled import
+  // keeps the files read before it (the report says it was cancelled).
   ProblemImportReport import_path(const std::filesystem::path& path, const std::string& level,
-                                  const std::string& type);
-  // Imports the starter set when the database has never been filled from it; true when it did.
+                                  const std::string& type, const ImportProgress& progress = {},
+                                  const CancelCheck& cancelled = {});
+  // Imports the shipped starter set when the database has not been filled from this version of
+  // it (a later version adds its new problems only); true when it read the set.
   bool ensure_starter_set();
 
   int count() const;
@@ -109,6 +121,7 @@ class ProblemsDatabase {
 
  private:
   void create_schema();
+  std::filesystem::path path_;
   std::unique_ptr<SQLite::Database> db_;
 };
 

@@ -10,7 +10,7 @@
 #include "games_window_fixture.h"
 #include "gui/games/empty_collection_panel.h"
 #include "gui/games/game_list_model.h"
-#include "gui/games/import_progress_dialog.h"
+#include "gui/background/import_progress_dialog.h"
 
 namespace vemu {
 namespace {

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-#include "gui/games/import_progress_dialog.h"
+#include "gui/background/import_progress_dialog.h"
 #include "gui/toolkit/manual_scheduler.h"
 
 namespace vemu {

@@ -11,7 +11,7 @@
 
 #include "games_window_fixture.h"
 #include "gui/games/game_list_model.h"
-#include "gui/games/import_progress_dialog.h"
+#include "gui/background/import_progress_dialog.h"
 #include "storage/games/study_database.h"
 
 namespace vemu {

@@ -85,6 +85,7 @@ class JosekiTest : public ShellTest {
     layout->addWidget(container);
     JosekiModeOptions options;
     options.db_path = db;
+    options.collection = home() / "games.db";
     mode_ = new JosekiMode(container, nlohmann::json::object(), false, &window, options);
     return *mode_;
   }

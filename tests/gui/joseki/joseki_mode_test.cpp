@@ -1,12 +1,16 @@
 // The joseki screen in view mode: labels, symmetry, navigation, tenuki, the comment panel and the
 // way in and out of the screen.
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QShortcut>
 
+#include "gui/search/position_search_window.h"
+#include "gui/search/search_runner.h"
 #include "joseki_fixture.h"
+#include "storage/games/games_database.h"
 
 namespace vemu::testing {
 namespace {
@@ -392,6 +396,36 @@ TEST_F(JosekiModeTest, TheShellBuildsTheScreenWithMenusInTheInterfaceLanguage) {
     click("back_button");
     flush_deletions();
   }
+}
+
+TEST_F(JosekiModeTest, SearchPositionLooksForTheCornerOfTheBoardInTheGamesCollection) {
+  open_small_tree();
+  click_point(4, 3);
+  click_point(6, 3);
+  // No collection yet: the student is told where games come from, and no window opens.
+  mode_->_search_position();
+  EXPECT_NE(last_info_text().find("There is no games collection to search yet."),
+            std::string::npos)
+      << last_info_text();
+  EXPECT_EQ(mode_->search_window(), nullptr);
+
+  { GamesDatabase collection(home() / "games.db"); }
+  window_->findChild<QAction*>("joseki_search_position")->trigger();
+  PositionSearchWindow* search = mode_->search_window();
+  ASSERT_NE(search, nullptr);
+  EXPECT_TRUE(search->isVisible());
+  // The stones as they stand, Black to move after White's answer, as a pattern in the corner
+  // that holds them (columns and rows 1-8: two lines past the farthest stone, at least 7x7).
+  const search::PositionBoard query = search->query_board();
+  EXPECT_EQ(query.at(3, 2), search::PositionBoard::kBlack);
+  EXPECT_EQ(query.at(5, 2), search::PositionBoard::kWhite);
+  EXPECT_EQ(query.to_move(), search::PositionBoard::kBlack);
+  EXPECT_EQ(search->mode_combo()->currentIndex(), PositionSearchWindow::kRegion);
+  const search::Pattern pattern = search->query_pattern();
+  EXPECT_EQ(pattern.width, 8);
+  EXPECT_EQ(pattern.height, 7);
+  EXPECT_EQ(pattern.x, 0);
+  EXPECT_EQ(pattern.y, 0);
 }
 
 }  // namespace

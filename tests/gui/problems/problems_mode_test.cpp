@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +16,7 @@
 
 #include "core/util/clock.h"
 #include "core/util/paths.h"
+#include "gui/background/import_progress_dialog.h"
 #include "gui/problems/problem_board_view.h"
 #include "gui/problems/problems_statistics_dialog.h"
 #include "gui/toolkit/canvas.h"
@@ -81,6 +84,18 @@ class ProblemsModeTest : public ::testing::Test {
     auto* button = find<QPushButton>(name);
     ASSERT_NE(button, nullptr) << name.toStdString();
     button->click();
+  }
+  // Opens the "📚 Load Set" menu, picks the entry `action` and lets the worker finish.
+  void load_from(const char* action) {
+    press("problems_set_0");
+    ASSERT_NE(mode_->load_menu(), nullptr);
+    auto* entry = mode_->load_menu()->findChild<QAction*>(action);
+    ASSERT_NE(entry, nullptr) << action;
+    entry->trigger();
+    if (BackgroundRunner* runner = mode_->load_runner()) {
+      runner->wait_for_worker();
+      scheduler_.advance(BackgroundRunner::kPollMs);
+    }
   }
   std::string feedback() const { return mode_->feedback_label()->text().toStdString(); }
   std::string statistics() const { return mode_->statistics_label()->text().toStdString(); }
@@ -262,9 +277,9 @@ TEST_F(ProblemsModeTest, LoadSetReportsWhatItAddedAndWhatFailed) {
   ProblemsMode& mode = open();
   const auto file = root() / "more.sgf";
   std::ofstream(file) << "(;GN[New]AB[aa]AW[ba];B[ab]C[Correct])(;GN[Broken];B[aa]C[Correct])";
-  prompts_.answer_open_file(file.string());
   find<QRadioButton>("difficulty_Elementary")->click();
-  press("problems_set_0");
+  prompts_.answer_open_file(file.string());
+  load_from("problems_load_file");
   ASSERT_EQ(prompts_.last().kind, PromptKind::Warning);
   EXPECT_EQ(prompts_.last().text,
             "Problems added: 1\nAlready stored: 0\nNot loaded: 1\n\n"
@@ -273,12 +288,41 @@ TEST_F(ProblemsModeTest, LoadSetReportsWhatItAddedAndWhatFailed) {
   EXPECT_EQ(mode.problems().size(), 1u);
   EXPECT_EQ(find<QLabel>("problems_board_title")->text().toStdString(), "New");
   prompts_.answer_open_file(file.string());
-  press("problems_set_0");
+  load_from("problems_load_file");
   EXPECT_EQ(prompts_.last().kind, PromptKind::Warning);
   EXPECT_EQ(prompts_.last().text.rfind("Problems added: 0\nAlready stored: 1", 0), 0u);
+  // A cancelled chooser starts nothing.
   prompts_.answer_open_file(std::nullopt);
-  press("problems_set_0");
+  load_from("problems_load_file");
+  EXPECT_EQ(mode.load_runner(), nullptr);
   EXPECT_EQ(mode.database()->count(), 4);
+}
+
+TEST_F(ProblemsModeTest, LoadSetTakesAFolderOnAWorkerBehindAProgressBox) {
+  ProblemsMode& mode = open();
+  const auto folder = root() / "sets";
+  std::filesystem::create_directories(folder / "more");
+  std::ofstream(folder / "a.sgf") << "(;GN[A]AB[aa]AW[ba];B[ab]C[Correct])";
+  std::ofstream(folder / "more" / "b.SGF") << "(;GN[B]AB[cc]AW[dc];B[cd]C[Correct])";
+  std::ofstream(folder / "notes.txt") << "not a problem";
+
+  // The set loads on a worker behind a progress box; the window stays responsive meanwhile.
+  prompts_.answer_folder(folder.string());
+  press("problems_set_0");
+  mode.load_menu()->findChild<QAction*>("problems_load_folder")->trigger();
+  ASSERT_NE(mode.load_runner(), nullptr);
+  ASSERT_NE(mode.load_runner()->dialog(), nullptr);
+  EXPECT_TRUE(mode.load_runner()->dialog()->isVisible());
+  // A second load while one runs is refused before any chooser opens.
+  mode._load_set_file();
+  EXPECT_EQ(prompts_.last().text, "A problem set is already loading.");
+  mode.load_runner()->wait_for_worker();
+  scheduler_.advance(BackgroundRunner::kPollMs);
+  EXPECT_EQ(mode.load_runner(), nullptr);
+  EXPECT_EQ(prompts_.last().kind, PromptKind::Info);
+  EXPECT_EQ(prompts_.last().text, "Problems added: 2\nAlready stored: 0");
+  EXPECT_EQ(mode.database()->count(), 5);
+  EXPECT_EQ(mode.problems().size(), 4u) << "the Beginner list now holds the folder's two";
 }
 
 TEST_F(ProblemsModeTest, StatisticsShowEveryLevelAndType) {

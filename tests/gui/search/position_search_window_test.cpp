@@ -116,5 +116,32 @@ TEST_F(PositionSearchTest, APatternSearchRunsOffTheInterfaceThreadAndCanBeCancel
   EXPECT_EQ(window.game_list_model().shown(), shown);
 }
 
+// The corner region offered for a joseki board: from the corner nearest the stones' middle to
+// two lines past the farthest stone, at least 7x7.
+TEST(PositionSearchRegion, TheCornerRegionHoldsTheStonesWithTwoLinesToSpare) {
+  struct Case {
+    std::vector<std::pair<int, int>> black;  // zero-based (x, y)
+    std::vector<std::pair<int, int>> white;
+    SearchBoardView::Region expected;
+  };
+  const Case cases[] = {
+      {{{15, 3}}, {}, {12, 0, 18, 6}},                 // one 4-4 stone, upper right: 7x7
+      {{{3, 15}}, {{5, 16}}, {0, 12, 7, 18}},          // lower left, an approach: 8 wide
+      {{{2, 2}}, {{9, 2}, {5, 3}}, {0, 0, 11, 6}},     // a long extension: out to column 12
+      {{{15, 15}}, {{9, 16}}, {7, 12, 18, 18}},        // lower right, pincer far along the side
+  };
+  for (const Case& c : cases) {
+    search::PositionBoard board;
+    for (const auto& [x, y] : c.black) board.place(x * 19 + y, search::PositionBoard::kBlack);
+    for (const auto& [x, y] : c.white) board.place(x * 19 + y, search::PositionBoard::kWhite);
+    const auto region = PositionSearchWindow::corner_region_of(board);
+    ASSERT_TRUE(region.has_value());
+    EXPECT_EQ((std::array{region->x0, region->y0, region->x1, region->y1}),
+              (std::array{c.expected.x0, c.expected.y0, c.expected.x1, c.expected.y1}))
+        << "first stone " << c.black[0].first << "," << c.black[0].second;
+  }
+  EXPECT_FALSE(PositionSearchWindow::corner_region_of(search::PositionBoard()).has_value());
+}
+
 }  // namespace
 }  // namespace vemu::testing

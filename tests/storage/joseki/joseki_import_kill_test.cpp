@@ -99,8 +99,14 @@ TEST(JosekiImportKill, KilledImportLeavesTheTreeAsItWas) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_EQ(moves_in(path), complete[existing ? 1 : 0]) << path;
       } else {
-        ++interrupted;
-        EXPECT_EQ(moves_in(path), before) << path;
+        // Killed: the tree is as it was, or (the signal came after the commit, while the
+        // program was closing the file) the whole import is there; never a part of it.
+        const std::int64_t moves = moves_in(path);
+        if (moves == before) {
+          ++interrupted;
+        } else {
+          EXPECT_EQ(moves, complete[existing ? 1 : 0]) << path;
+        }
       }
     }
   }

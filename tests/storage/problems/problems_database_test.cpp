@@ -80,6 +80,43 @@ TEST(ProblemsDatabase, FoldersAndArchivesLoadWhatTheyCan) {
   EXPECT_EQ(missing.errors[0].rfind("nothing.sgf: Cannot read file", 0), 0u) << missing.errors[0];
 }
 
+TEST(ProblemsDatabase, AnImportReportsItsProgressAndStopsWhenCancelled) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "sets" / "deeper");
+  write_file(dir / "sets" / "a.sgf", "(;AB[aa]AW[bb];B[cc])");
+  write_file(dir / "sets" / "b.sgf", "(;AB[dd]AW[ee];B[ff])");
+  write_file(dir / "sets" / "deeper" / "c.sgf", "(;AB[gg]AW[hh];B[ii])");
+  ProblemsDatabase db(dir / "problems.db");
+  std::vector<std::string> seen;
+  int files_started = 0;
+  // Cancelled once the first file has started: that file is kept, the rest are not read.
+  const ProblemImportReport stopped = db.import_path(
+      dir / "sets", "Beginner", "Tesuji",
+      [&](int number, int total, const std::string& item) {
+        seen.push_back(std::to_string(number) + "/" + std::to_string(total) + " " + item);
+        ++files_started;
+      },
+      [&] { return files_started >= 1; });
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_EQ(stopped.added, 1);
+  EXPECT_EQ(db.count(), 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"0/3 a.sgf"}));
+
+  // Run to the end: each file is announced with its place in the folder, then the total.
+  seen.clear();
+  const ProblemImportReport whole = db.import_path(
+      dir / "sets", "Beginner", "Tesuji",
+      [&](int number, int total, const std::string& item) {
+        seen.push_back(std::to_string(number) + "/" + std::to_string(total) + " " + item);
+      },
+      [] { return false; });
+  EXPECT_FALSE(whole.cancelled);
+  EXPECT_EQ(whole.added, 2);
+  EXPECT_EQ(whole.duplicates, 1);
+  const std::string deeper = (std::filesystem::path("deeper") / "c.sgf").string();
+  EXPECT_EQ(seen, (std::vector<std::string>{"0/3 a.sgf", "1/3 b.sgf", "2/3 " + deeper, "3/3 "}));
+}
+
 TEST(ProblemsDatabase, TriesFeedStatisticsAndTheReviewSchedule) {
   TempDir dir;
   std::int64_t corner = 0;
@@ -122,21 +159,30 @@ TEST(ProblemsDatabase, TriesFeedStatisticsAndTheReviewSchedule) {
   EXPECT_EQ(stats[1].success_rate(), 100);
 }
 
-TEST(ProblemsDatabase, StarterSetIsLoadedOnce) {
+TEST(ProblemsDatabase, StarterSetIsLoadedOncePerVersion) {
   TempDir dir;
   paths::set_install_dir(dir.path());
-  std::filesystem::create_directories(dir / "vemu_study" / "problems");
-  write_file(dir / "vemu_study" / "problems" / "starter.sgf", kSet);
+  const auto starter = paths::shipped_data_dir() / "problems" / "starter.sgf";
+  std::filesystem::create_directories(starter.parent_path());
+  write_file(starter, kSet);
   {
     ProblemsDatabase db(dir / "problems.db");
     EXPECT_TRUE(db.ensure_starter_set());
     EXPECT_EQ(db.count(), 2);
   }
-  // A later start does not load it again, even when the file has grown.
-  write_file(dir / "vemu_study" / "problems" / "starter.sgf", kSet + "(;AB[qq]AW[rr];B[ss])");
   ProblemsDatabase db(dir / "problems.db");
+  // A later start with the same set reads nothing.
   EXPECT_FALSE(db.ensure_starter_set());
-  EXPECT_EQ(db.count(), 2);
+  const std::int64_t first = db.list().front().id;
+  db.record_try(first, ProblemOutcome::Failed, "2026-05-01");
+  // A new version of the program ships a larger set: only its new problem is added, and the
+  // figures of the problems already stored stay.
+  write_file(starter, kSet + "(;GN[New]AB[qq]AW[rr];B[ss]C[Correct])");
+  EXPECT_TRUE(db.ensure_starter_set());
+  EXPECT_EQ(db.count(), 3);
+  EXPECT_EQ(db.list().back().title, "New");
+  EXPECT_EQ(db.get(first).attempts, 1);
+  EXPECT_FALSE(db.ensure_starter_set());
   paths::set_install_dir(std::nullopt);
 }
 

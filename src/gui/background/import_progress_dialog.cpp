@@ -1,4 +1,4 @@
-#include "gui/games/import_progress_dialog.h"
+#include "gui/background/import_progress_dialog.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
