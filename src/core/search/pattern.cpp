@@ -107,7 +107,8 @@ std::string format_pattern(const Pattern& pattern) {
   return out;
 }
 
-PatternMatcher::PatternMatcher(const Pattern& pattern, bool swap_colours) : by_point_(kPoints) {
+PatternMatcher::PatternMatcher(const Pattern& pattern, bool swap_colours)
+    : stones_at_(kPoints), empty_at_(kPoints) {
   // The region's points on the query board, and the constrained ones with their signs.
   std::vector<int> region;
   std::vector<std::pair<int, char>> constrained;
@@ -152,13 +153,22 @@ PatternMatcher::PatternMatcher(const Pattern& pattern, bool swap_colours) : by_p
           placement.dx = dx;
           placement.dy = dy;
           placement.swapped = swapped != 0;
+          placement.empty_begin = static_cast<std::uint32_t>(empty_cells_.size());
           const auto index = static_cast<std::uint32_t>(placements_.size());
           for (const auto& [point, color] : cells) {
-            if (color == PositionBoard::kBlack) add_point(placement.black, point);
-            if (color == PositionBoard::kWhite) add_point(placement.white, point);
-            if (color != PositionBoard::kEmpty) ++placement.stones;
-            by_point_[static_cast<std::size_t>(point)].push_back(Requirement{index, color});
+            const auto p = static_cast<std::size_t>(point);
+            if (color == PositionBoard::kEmpty) {
+              add_point(placement.empty, point);
+              empty_cells_.push_back(static_cast<std::uint16_t>(point));
+              empty_at_[p].push_back(index);
+              continue;
+            }
+            add_point(color == PositionBoard::kBlack ? placement.black : placement.white, point);
+            ++placement.stones;
+            stones_at_[p].push_back(Requirement{index, color});
           }
+          placement.empty_end = static_cast<std::uint32_t>(empty_cells_.size());
+          if (placement.stones == 0) stoneless_.push_back(index);
           placements_.push_back(placement);
         }
       }
@@ -182,52 +192,149 @@ int PatternMatcher::to_query(const Placement& placement, int point) const {
   return unmap_point_index(placement.symmetry, x * kBoardSize + y);
 }
 
-void PatternMatcher::match(std::int64_t game_id, Winner winner,
-                           const std::vector<PackedMove>& moves, const PointSet& black_points,
-                           const PointSet& white_points, std::vector<RawHit>& out) const {
-  // Only the placements the game's points allow take part.
-  std::vector<char> active(placements_.size(), 0);
-  std::vector<int> missing(placements_.size(), 0);
-  bool any_active = false;
-  for (std::size_t k = 0; k < placements_.size(); ++k) {
-    const Placement& p = placements_[k];
-    if (contains(black_points, p.black) && contains(white_points, p.white)) {
-      active[k] = 1;
-      missing[k] = p.stones;
-      any_active = true;
-    }
-  }
-  if (!any_active) return;
-  int matching = 0;
-  std::size_t last_zeroed = 0;
-  for (std::size_t k = 0; k < placements_.size(); ++k) {
-    if (active[k] != 0 && missing[k] == 0) {
+namespace {
+
+constexpr std::uint32_t kNotStanding = 0xffffffffu;
+
+// The memory of one thread's matching, reused from game to game. Between games every slot is
+// kNotStanding.
+struct MatchScratch {
+  std::vector<int> missing;
+  std::vector<int> blocked;
+  std::vector<std::uint32_t> slot;
+  std::vector<std::uint32_t> standing;
+  std::array<std::uint8_t, kPoints> cells{};
+};
+
+}  // namespace
+
+// The state of the placements while one game is followed. A placement matches when it stands
+// (no stone of it is missing) and none of its empty points is occupied (blocked). Every change
+// of a point goes through change(), in the order the game makes them; `last_zeroed` is the
+// placement that came to match last (the highest-numbered one among those of one change).
+class PatternMatcher::Run {
+ public:
+  Run(const PatternMatcher& matcher, MatchScratch& scratch) : m_(matcher), s_(scratch) {
+    const std::size_t n = m_.placements_.size();
+    if (s_.slot.size() != n) s_.slot.assign(n, kNotStanding);
+    s_.blocked.resize(n);
+    s_.missing.resize(n);
+    for (std::size_t k = 0; k < n; ++k) s_.missing[k] = m_.placements_[k].stones;
+    s_.standing.clear();
+    s_.cells.fill(PositionBoard::kEmpty);
+    for (const std::uint32_t k : m_.stoneless_) {
       if (matching == 0) last_zeroed = k;
-      ++matching;
+      stand(k);
     }
   }
-  const auto change = [&](int point, std::uint8_t before, std::uint8_t after) {
+  ~Run() {
+    for (const std::uint32_t k : s_.standing) s_.slot[k] = kNotStanding;
+    s_.standing.clear();
+  }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  std::uint8_t at(int point) const { return s_.cells[static_cast<std::size_t>(point)]; }
+
+  void change(int point, std::uint8_t before, std::uint8_t after) {
     if (before == after) return;
-    for (const Requirement& r : by_point_[static_cast<std::size_t>(point)]) {
-      if (active[r.placement] == 0) continue;
-      int& m = missing[r.placement];
+    const auto p = static_cast<std::size_t>(point);
+    s_.cells[p] = after;
+    std::int64_t zeroed = -1;
+    for (const Requirement& r : m_.stones_at_[p]) {
       const int delta = (r.color == before ? 1 : 0) - (r.color == after ? 1 : 0);
       if (delta == 0) continue;
-      if (m == 0) --matching;
-      m += delta;
-      if (m == 0) {
-        ++matching;
-        last_zeroed = r.placement;
+      int& missing = s_.missing[r.placement];
+      if (missing == 0) leave(r.placement);
+      missing += delta;
+      if (missing == 0 && stand(r.placement)) zeroed = std::max<std::int64_t>(zeroed, r.placement);
+    }
+    const int occupied = (after != PositionBoard::kEmpty ? 1 : 0) -
+                         (before != PositionBoard::kEmpty ? 1 : 0);
+    if (occupied != 0 && !s_.standing.empty()) {
+      // A placement that came to stand in this change has no empty point here.
+      const std::vector<std::uint32_t>& watchers = m_.empty_at_[p];
+      if (s_.standing.size() <= watchers.size()) {
+        for (const std::uint32_t k : s_.standing) {
+          if (has_point(m_.placements_[k].empty, point) && block(k, occupied)) {
+            zeroed = std::max<std::int64_t>(zeroed, k);
+          }
+        }
+      } else {
+        for (const std::uint32_t k : watchers) {
+          if (s_.slot[k] != kNotStanding && block(k, occupied)) {
+            zeroed = std::max<std::int64_t>(zeroed, k);
+          }
+        }
       }
     }
-  };
+    if (zeroed >= 0) last_zeroed = static_cast<std::size_t>(zeroed);
+  }
+
+  bool matches(std::size_t k) const { return s_.slot[k] != kNotStanding && s_.blocked[k] == 0; }
+
+  // The placement a hit reports: the one that came to match last, or when it no longer
+  // matches, the first matching one.
+  std::size_t reported() const {
+    if (matches(last_zeroed)) return last_zeroed;
+    std::uint32_t first = kNotStanding;
+    for (const std::uint32_t k : s_.standing) {
+      if (s_.blocked[k] == 0) first = std::min(first, k);
+    }
+    return first;
+  }
+
+  int matching = 0;
+  std::size_t last_zeroed = 0;
+
+ private:
+  // Starts watching a placement whose stones all stand; true when it matches.
+  bool stand(std::uint32_t k) {
+    const Placement& placement = m_.placements_[k];
+    int blocked = 0;
+    for (std::uint32_t i = placement.empty_begin; i < placement.empty_end; ++i) {
+      blocked += s_.cells[m_.empty_cells_[i]] != PositionBoard::kEmpty ? 1 : 0;
+    }
+    s_.blocked[k] = blocked;
+    s_.slot[k] = static_cast<std::uint32_t>(s_.standing.size());
+    s_.standing.push_back(k);
+    if (blocked != 0) return false;
+    ++matching;
+    return true;
+  }
+
+  void leave(std::uint32_t k) {
+    if (s_.blocked[k] == 0) --matching;
+    const std::uint32_t slot = s_.slot[k];
+    const std::uint32_t last = s_.standing.back();
+    s_.standing[slot] = last;
+    s_.slot[last] = slot;
+    s_.standing.pop_back();
+    s_.slot[k] = kNotStanding;
+  }
+
+  // Adds `delta` occupied empty points to a standing placement; true when it comes to match.
+  bool block(std::uint32_t k, int delta) {
+    int& blocked = s_.blocked[k];
+    if (blocked == 0) --matching;
+    blocked += delta;
+    if (blocked != 0) return false;
+    ++matching;
+    return true;
+  }
+
+  const PatternMatcher& m_;
+  MatchScratch& s_;
+};
+
+void PatternMatcher::match(std::int64_t game_id, Winner winner,
+                           const std::vector<PackedMove>& moves, const PointSet& black_points,
+                           const PointSet& white_points, std::vector<RawHit>& out,
+                           const PointSet* unstable_points) const {
+  thread_local MatchScratch scratch;
+  Run run(*this, scratch);
   const auto record = [&](int move_number, std::size_t next_index) {
-    std::size_t k = last_zeroed;
-    if (active[k] == 0 || missing[k] != 0) {
-      for (k = 0; k < placements_.size() && (active[k] == 0 || missing[k] != 0); ++k) {
-      }
-    }
-    const Placement& placement = placements_[k];
+    const Placement& placement = placements_[run.reported()];
     RawHit raw;
     raw.hit.game_id = game_id;
     raw.hit.move_number = move_number;
@@ -248,6 +355,43 @@ void PatternMatcher::match(std::int64_t game_id, Winner winner,
     }
     out.push_back(raw);
   };
+  const auto color_of = [](PackedMove m) {
+    return (m & kWhiteBit) != 0 ? PositionBoard::kWhite : PositionBoard::kBlack;
+  };
+
+  // The points of the placements the game's points allow: when the game never takes a stone
+  // off them (nor puts one on an occupied one), each holds the first stone played on it from
+  // then on, and the move list alone tells when the pattern appears.
+  if (unstable_points != nullptr && placements_.size() <= kMoveListPlacements) {
+    PointSet area{};
+    bool any = false;
+    for (const Placement& p : placements_) {
+      if (!contains(black_points, p.black) || !contains(white_points, p.white)) continue;
+      any = true;
+      for (std::size_t i = 0; i < area.size(); ++i) area[i] |= p.black[i] | p.white[i] | p.empty[i];
+    }
+    if (!any) return;
+    if (!intersects(area, *unstable_points)) {
+      std::size_t i = 0;
+      for (; i < moves.size() && is_setup(moves[i]); ++i) {
+        const int point = packed_point(moves[i]);
+        if (point < kPoints && has_point(area, point)) run.change(point, run.at(point), color_of(moves[i]));
+      }
+      bool was_matching = run.matching > 0;
+      if (was_matching) record(0, i);
+      int move_number = 0;
+      for (; i < moves.size(); ++i) {
+        ++move_number;
+        const int point = packed_point(moves[i]);
+        if (point >= kPoints || !has_point(area, point)) continue;
+        run.change(point, run.at(point), color_of(moves[i]));
+        const bool now = run.matching > 0;
+        if (now && !was_matching) record(move_number, i + 1);
+        was_matching = now;
+      }
+      return;
+    }
+  }
 
   thread_local PositionBoard board(false);
   board.clear();
@@ -255,12 +399,11 @@ void PatternMatcher::match(std::int64_t game_id, Winner winner,
   for (; i < moves.size() && is_setup(moves[i]); ++i) {
     const int point = packed_point(moves[i]);
     if (point >= kPoints) continue;
-    const std::uint8_t color =
-        (moves[i] & kWhiteBit) != 0 ? PositionBoard::kWhite : PositionBoard::kBlack;
-    change(point, board.at(point), color);
+    const std::uint8_t color = color_of(moves[i]);
+    run.change(point, board.at(point), color);
     board.place(point, color);
   }
-  bool was_matching = matching > 0;
+  bool was_matching = run.matching > 0;
   if (was_matching) record(0, i);
   int move_number = 0;
   for (; i < moves.size(); ++i) {
@@ -270,12 +413,12 @@ void PatternMatcher::match(std::int64_t game_id, Winner winner,
       const int point = move.x * kBoardSize + move.y;
       const std::uint8_t before = board.at(point);
       board.play(move);
-      change(point, before, board.at(point));
+      run.change(point, before, board.at(point));
       const std::uint8_t captured_color =
           move.color == 'B' ? PositionBoard::kWhite : PositionBoard::kBlack;
-      for (const int p : board.captured()) change(p, captured_color, PositionBoard::kEmpty);
+      for (const int p : board.captured()) run.change(p, captured_color, PositionBoard::kEmpty);
     }
-    const bool now = matching > 0;
+    const bool now = run.matching > 0;
     if (now && !was_matching) record(move_number, i + 1);
     was_matching = now;
   }
