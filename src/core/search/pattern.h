@@ -62,9 +62,10 @@ std::string format_pattern(const Pattern& pattern);
 //
 // A placement (an image of the pattern at one offset, with or without swapped colours) is
 // followed in two steps: the stones it needs are counted on every change of their points, and
-// only a placement whose stones all stand (a "standing" placement; there are seldom more than a
-// few at a time) has its empty points watched. So a move costs a look at the placements that
-// need a stone on its point, not at every placement that mentions the point.
+// only the placements that match are kept in a list, which a stone on one of their empty points
+// leaves. A placement whose stones all stand but whose empty points are not all empty is looked
+// at again only when a capture empties one of those points. So a move costs a look at the
+// placements that need a stone on its point, not at every placement that mentions the point.
 class PatternMatcher {
  public:
   PatternMatcher(const Pattern& pattern, bool swap_colours);
@@ -111,9 +112,15 @@ class PatternMatcher {
 
   std::vector<Placement> placements_;
   std::vector<std::uint16_t> empty_cells_;
-  // For each point, the placements that need a stone there, and those that need it empty.
+  // For each point, the placements that need a stone there, and (a bit set of placement
+  // numbers, words_ words from point * words_ on) those that need it empty.
   std::vector<std::vector<Requirement>> stones_at_;
-  std::vector<std::vector<std::uint32_t>> empty_at_;
+  // The same by colour, flat: the placements that need a stone of colour c (1 Black, 2 White) on
+  // point p are stone_list_[stone_begin_[3 * p + c], stone_begin_[3 * p + c + 1]).
+  std::vector<std::uint32_t> stone_begin_;
+  std::vector<std::uint32_t> stone_list_;
+  std::size_t words_ = 0;
+  std::vector<std::uint64_t> empty_at_;
   // The placements that need no stone at all (they stand from the start).
   std::vector<std::uint32_t> stoneless_;
   // Patterns with at most this many placements try the move-list path of match().
