@@ -270,8 +270,8 @@ bool decode_game(const unsigned char* data, std::size_t bytes, std::vector<Packe
       add_point(unstable_points, static_cast<int>(code));
     } else if (setup != 0) {
       if (code >= kPoints) return false;
-      moves.push_back(static_cast<PackedMove>(
-          code | kSetupBit | (setup == kWhiteSetupCode ? kWhiteBit : 0)));
+      moves.push_back(
+          static_cast<PackedMove>(code | kSetupBit | (setup == kWhiteSetupCode ? kWhiteBit : 0)));
       setup = 0;
     } else if (code <= kPassPoint) {
       moves.push_back(static_cast<PackedMove>(code | (white_next ? kWhiteBit : 0)));

@@ -108,8 +108,7 @@ std::string format_pattern(const Pattern& pattern) {
   return out;
 }
 
-PatternMatcher::PatternMatcher(const Pattern& pattern, bool swap_colours)
-    : stones_at_(kPoints) {
+PatternMatcher::PatternMatcher(const Pattern& pattern, bool swap_colours) {
   // The region's points on the query board, and the constrained ones with their signs.
   std::vector<int> region;
   std::vector<std::pair<int, char>> constrained;
@@ -121,6 +120,7 @@ PatternMatcher::PatternMatcher(const Pattern& pattern, bool swap_colours)
     }
   }
   std::set<std::vector<std::pair<int, std::uint8_t>>> seen;
+  std::vector<std::vector<Requirement>> stones_at(kPoints);
   for (int swapped = 0; swapped <= (swap_colours ? 1 : 0); ++swapped) {
     for (int s = 0; s < kSymmetryCount; ++s) {
       int min_x = kBoardSize;
@@ -165,7 +165,7 @@ PatternMatcher::PatternMatcher(const Pattern& pattern, bool swap_colours)
             }
             add_point(color == PositionBoard::kBlack ? placement.black : placement.white, point);
             ++placement.stones;
-            stones_at_[p].push_back(Requirement{index, color});
+            stones_at[p].push_back(Requirement{index, color});
           }
           placement.empty_end = static_cast<std::uint32_t>(empty_cells_.size());
           if (placement.stones == 0) stoneless_.push_back(index);
@@ -176,7 +176,7 @@ PatternMatcher::PatternMatcher(const Pattern& pattern, bool swap_colours)
   }
   stone_begin_.assign(3 * kPoints + 1, 0);
   for (int p = 0; p < kPoints; ++p) {
-    for (const Requirement& r : stones_at_[static_cast<std::size_t>(p)]) {
+    for (const Requirement& r : stones_at[static_cast<std::size_t>(p)]) {
       ++stone_begin_[static_cast<std::size_t>(3 * p + r.color) + 1];
     }
   }
@@ -184,7 +184,7 @@ PatternMatcher::PatternMatcher(const Pattern& pattern, bool swap_colours)
   stone_list_.resize(stone_begin_.back());
   std::vector<std::uint32_t> next(stone_begin_.begin(), stone_begin_.end() - 1);
   for (int p = 0; p < kPoints; ++p) {
-    for (const Requirement& r : stones_at_[static_cast<std::size_t>(p)]) {
+    for (const Requirement& r : stones_at[static_cast<std::size_t>(p)]) {
       stone_list_[next[static_cast<std::size_t>(3 * p + r.color)]++] = r.placement;
     }
   }
@@ -288,7 +288,8 @@ class PatternMatcher::Run {
     // comes gain it. (A placement has one requirement on a point, so none is in both lists.)
     if (before != PositionBoard::kEmpty) {
       const std::uint32_t* list = m_.stone_list_.data();
-      for (std::uint32_t i = m_.stone_begin_[3 * p + before], e = m_.stone_begin_[3 * p + before + 1];
+      for (std::uint32_t i = m_.stone_begin_[3 * p + before],
+                         e = m_.stone_begin_[3 * p + before + 1];
            i < e; ++i) {
         const std::uint32_t k = list[i];
         int& missing = s_.missing[k];
@@ -330,8 +331,8 @@ class PatternMatcher::Run {
       const std::uint64_t* watchers = &m_.empty_at_[p * m_.words_];
       for (std::size_t w = 0; w < m_.words_; ++w) {
         for (std::uint64_t bits = watchers[w] & s_.standing[w]; bits != 0; bits &= bits - 1) {
-          const auto k = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(
-                                                                  std::countr_zero(bits)));
+          const auto k =
+              static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
           if (s_.slot[k] == kNotMatching && unblocked(k)) {
             start_matching(k);
             zeroed = std::max<std::int64_t>(zeroed, k);
@@ -353,7 +354,9 @@ class PatternMatcher::Run {
 
  private:
   // Whether every empty point of the placement is empty.
-  bool unblocked(std::uint32_t k) const { return !intersects(m_.placements_[k].empty, s_.occupied); }
+  bool unblocked(std::uint32_t k) const {
+    return !intersects(m_.placements_[k].empty, s_.occupied);
+  }
 
   void set_standing(std::uint32_t k, bool on) {
     const std::uint64_t bit = std::uint64_t{1} << (k % 64);
@@ -419,15 +422,18 @@ void PatternMatcher::match(std::int64_t game_id, Winner winner,
       std::uint16_t from = 0;
       for (std::size_t w = 0; w < p.black.size(); ++w) {
         for (std::uint64_t bits = p.black[w]; bits != 0; bits &= bits - 1) {
-          from = std::max(from, first[0][w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
+          from =
+              std::max(from, first[0][w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
         }
         for (std::uint64_t bits = p.white[w]; bits != 0; bits &= bits - 1) {
-          from = std::max(from, first[1][w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
+          from =
+              std::max(from, first[1][w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
         }
       }
       bool possible = true;
       for (std::size_t w = 0; w < p.empty.size() && possible; ++w) {
-        for (std::uint64_t bits = p.empty[w] & ~(*unstable_points)[w]; bits != 0; bits &= bits - 1) {
+        for (std::uint64_t bits = p.empty[w] & ~(*unstable_points)[w]; bits != 0;
+             bits &= bits - 1) {
           const std::size_t q = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
           if (std::min(first[0][q], first[1][q]) <= from) {
             possible = false;

@@ -82,8 +82,8 @@ class PatternMatcher {
   // With the game's unstable points (see GamePositions), a game whose possible placements avoid
   // them is followed on the move list alone, without replaying captures; the hits are the same.
   void match(std::int64_t game_id, Winner winner, const std::vector<PackedMove>& moves,
-             const PointSet& black_points, const PointSet& white_points,
-             std::vector<RawHit>& out, const PointSet* unstable_points = nullptr) const;
+             const PointSet& black_points, const PointSet& white_points, std::vector<RawHit>& out,
+             const PointSet* unstable_points = nullptr) const;
 
   std::size_t placement_count() const { return placements_.size(); }
 
@@ -112,11 +112,9 @@ class PatternMatcher {
 
   std::vector<Placement> placements_;
   std::vector<std::uint16_t> empty_cells_;
-  // For each point, the placements that need a stone there, and (a bit set of placement
-  // numbers, words_ words from point * words_ on) those that need it empty.
-  std::vector<std::vector<Requirement>> stones_at_;
-  // The same by colour, flat: the placements that need a stone of colour c (1 Black, 2 White) on
-  // point p are stone_list_[stone_begin_[3 * p + c], stone_begin_[3 * p + c + 1]).
+  // For each point, the placements that need a stone of colour c (1 Black, 2 White) on point p:
+  // stone_list_[stone_begin_[3 * p + c], stone_begin_[3 * p + c + 1]); and, as a bit set of
+  // placement numbers (words_ words from p * words_ on), those that need it empty.
   std::vector<std::uint32_t> stone_begin_;
   std::vector<std::uint32_t> stone_list_;
   std::size_t words_ = 0;

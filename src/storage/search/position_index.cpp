@@ -284,22 +284,19 @@ SearchResult PositionIndex::search_pattern(const Pattern& pattern, const SearchO
                             "SELECT Game_ID, Winner, Moves FROM Position_Games WHERE Moves IS NOT "
                             "NULL ORDER BY Game_ID");
     return summarise(
-        match_in_groups<CompactGroup>(matcher, cancel,
-                                      [&](CompactGroup& group) {
-                                        while (group.size() < kPatternGroup && !cancelled() &&
-                                               query.executeStep()) {
-                                          const SQLite::Column blob = query.getColumn(2);
-                                          const auto* data =
-                                              static_cast<const unsigned char*>(blob.getBlob());
-                                          group.ids.push_back(query.getColumn(0).getInt64());
-                                          group.winners.push_back(
-                                              static_cast<Winner>(query.getColumn(1).getInt()));
-                                          group.bytes.insert(group.bytes.end(), data,
-                                                             data + blob.getBytes());
-                                          group.ends.push_back(group.bytes.size());
-                                        }
-                                        return group.size() == kPatternGroup;
-                                      }),
+        match_in_groups<CompactGroup>(
+            matcher, cancel,
+            [&](CompactGroup& group) {
+              while (group.size() < kPatternGroup && !cancelled() && query.executeStep()) {
+                const SQLite::Column blob = query.getColumn(2);
+                const auto* data = static_cast<const unsigned char*>(blob.getBlob());
+                group.ids.push_back(query.getColumn(0).getInt64());
+                group.winners.push_back(static_cast<Winner>(query.getColumn(1).getInt()));
+                group.bytes.insert(group.bytes.end(), data, data + blob.getBytes());
+                group.ends.push_back(group.bytes.size());
+              }
+              return group.size() == kPatternGroup;
+            }),
         options);
   }
   // An index of the first layout, not rebuilt yet: the moves come from the Games rows, with the
@@ -323,8 +320,8 @@ SearchResult PositionIndex::search_pattern(const Pattern& pattern, const SearchO
               record.reset();
               record.bind(1, c.game_id);
               if (!record.executeStep()) continue;
-              if (!pack_game(text_of(record.getColumn(0)), text_of(record.getColumn(1)),
-                             kBoardSize, c.moves)) {
+              if (!pack_game(text_of(record.getColumn(0)), text_of(record.getColumn(1)), kBoardSize,
+                             c.moves)) {
                 continue;
               }
               group.push_back(std::move(c));

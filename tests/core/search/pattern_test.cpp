@@ -208,8 +208,8 @@ TEST(PatternMatch, HitsAgreeWithAPointByPointSearchAndTheMoveListPathWithTheRepl
       if (matcher.may_match(positions.black_points, positions.white_points)) {
         matcher.match(1, kBlackWon, moves, positions.black_points, positions.white_points,
                       replayed);
-        matcher.match(1, kBlackWon, moves, positions.black_points, positions.white_points,
-                      listed, &positions.unstable_points);
+        matcher.match(1, kBlackWon, moves, positions.black_points, positions.white_points, listed,
+                      &positions.unstable_points);
       }
       std::vector<int> numbers;
       for (const RawHit& h : replayed) numbers.push_back(h.hit.move_number);

@@ -253,7 +253,8 @@ void make_first_layout(SQLite::Database& db) {
 TEST(PositionIndex, AnIndexOfTheFirstLayoutIsSearchedAsItIsAndRebuiltOnFirstUse) {
   Collection c;
   const auto line = moves(kLine);
-  for (int s = 0; s < kSymmetryCount; ++s) c.games.add_game(sgf(image(line, s), s % 2 ? "B+R" : "W+R"));
+  for (int s = 0; s < kSymmetryCount; ++s)
+    c.games.add_game(sgf(image(line, s), s % 2 ? "B+R" : "W+R"));
   // Black's "ab" takes White's corner stone: the edge pattern below appears only then.
   c.games.add_game(sgf(moves("B pd W aa B ba W - B ab W - B pc"), "B+R"));
   c.games.add_game("(;SZ[13];B[dd])");
@@ -291,7 +292,10 @@ TEST(PositionIndex, AnIndexOfTheFirstLayoutIsSearchedAsItIsAndRebuiltOnFirstUse)
   GamesDatabase reopened(c.dir / "games.db");
   EXPECT_EQ(reopened.connection().execAndGet("SELECT Version FROM Position_Layout").getInt(),
             kLayoutVersion);
-  EXPECT_EQ(reopened.connection().execAndGet("SELECT COUNT(*) FROM Position_Games WHERE Moves IS NOT NULL").getInt(), 9);
+  EXPECT_EQ(reopened.connection()
+                .execAndGet("SELECT COUNT(*) FROM Position_Games WHERE Moves IS NOT NULL")
+                .getInt(),
+            9);
 
   // A game stored into a collection whose index has the first layout replaces that index; the
   // next search indexes the other games again.
