@@ -90,7 +90,9 @@ void BM_IndexBuild(benchmark::State& state) {
     fs::copy_file(collection(), copy, fs::copy_options::overwrite_existing);
     {
       vemu::GamesDatabase games(copy);
-      games.connection().exec("DROP TABLE Position_Games; DROP TABLE Position_Keys; VACUUM");
+      games.connection().exec(
+          "DROP TABLE Position_Games; DROP TABLE Position_Keys; DROP TABLE IF EXISTS "
+          "Position_Layout; VACUUM");
     }
     const auto before = fs::file_size(copy);
     state.ResumeTiming();

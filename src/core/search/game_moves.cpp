@@ -141,14 +141,17 @@ void index_positions(const std::vector<PackedMove>& moves, GamePositions& out) {
   out.positions.clear();
   out.black_points = {};
   out.white_points = {};
+  out.unstable_points = {};
   // One board per thread, so that indexing a collection allocates nothing per game.
   thread_local PositionBoard board;
+  board.set_keep_keys(true);
   board.clear();
   std::size_t i = 0;
   for (; i < moves.size() && is_setup(moves[i]); ++i) {
     const int point = packed_point(moves[i]);
     if (point >= kPoints) continue;
     const bool white = (moves[i] & kWhiteBit) != 0;
+    if (board.at(point) != PositionBoard::kEmpty) add_point(out.unstable_points, point);
     board.place(point, white ? PositionBoard::kWhite : PositionBoard::kBlack);
     add_point(white ? out.white_points : out.black_points, point);
   }
@@ -171,15 +174,119 @@ void index_positions(const std::vector<PackedMove>& moves, GamePositions& out) {
     const SearchMove move = unpack_move(moves[i]);
     ++move_number;
     if (!move.is_pass()) {
-      add_point(move.color == 'W' ? out.white_points : out.black_points,
-                move.x * kBoardSize + move.y);
+      const int point = move.x * kBoardSize + move.y;
+      add_point(move.color == 'W' ? out.white_points : out.black_points, point);
+      if (board.at(point) != PositionBoard::kEmpty) add_point(out.unstable_points, point);
     }
-    // Past the indexed moves only the occupied points matter, which need no replay.
-    if (move_number <= kIndexedMoves) {
-      board.play(move);
-      record(move_number, i + 1);
+    // Past the indexed moves the board plays on without keys, for the captures.
+    if (move_number == kIndexedMoves + 1) board.set_keep_keys(false);
+    board.play(move);
+    for (const int p : board.captured()) add_point(out.unstable_points, p);
+    if (move_number <= kIndexedMoves) record(move_number, i + 1);
+  }
+}
+
+namespace {
+
+constexpr unsigned kFlipCode = 362;
+constexpr unsigned kBlackSetupCode = 363;
+constexpr unsigned kWhiteSetupCode = 364;
+constexpr unsigned kUnstableCode = 365;
+
+class CodeWriter {
+ public:
+  explicit CodeWriter(std::vector<unsigned char>& out) : out_(out) {}
+  void put(unsigned code) {
+    bits_ |= static_cast<std::uint32_t>(code) << count_;
+    count_ += 9;
+    while (count_ >= 8) {
+      out_.push_back(static_cast<unsigned char>(bits_));
+      bits_ >>= 8;
+      count_ -= 8;
     }
   }
+  void finish() {
+    if (count_ > 0) out_.push_back(static_cast<unsigned char>(bits_));
+  }
+
+ private:
+  std::vector<unsigned char>& out_;
+  std::uint32_t bits_ = 0;
+  int count_ = 0;
+};
+
+}  // namespace
+
+std::vector<unsigned char> encode_game(const std::vector<PackedMove>& moves,
+                                       const PointSet& unstable_points) {
+  std::vector<unsigned char> out;
+  out.reserve(moves.size() * 9 / 8 + 16);
+  CodeWriter writer(out);
+  bool white_next = false;
+  for (const PackedMove m : moves) {
+    const bool white = (m & kWhiteBit) != 0;
+    if (is_setup(m)) {
+      writer.put(white ? kWhiteSetupCode : kBlackSetupCode);
+      writer.put(static_cast<unsigned>(packed_point(m)));
+      continue;
+    }
+    if (white != white_next) writer.put(kFlipCode);
+    writer.put(static_cast<unsigned>(packed_point(m)));
+    white_next = !white;
+  }
+  bool first = true;
+  for (int p = 0; p < kPoints; ++p) {
+    if (!has_point(unstable_points, p)) continue;
+    if (first) writer.put(kUnstableCode);
+    first = false;
+    writer.put(static_cast<unsigned>(p));
+  }
+  writer.finish();
+  return out;
+}
+
+bool decode_game(const unsigned char* data, std::size_t bytes, std::vector<PackedMove>& moves,
+                 PointSet& unstable_points) {
+  moves.clear();
+  moves.reserve(bytes * 8 / 9);
+  unstable_points = {};
+  const std::size_t codes = bytes * 8 / 9;
+  bool white_next = false;
+  bool unstable = false;
+  unsigned setup = 0;
+  std::uint32_t bits = 0;
+  int count = 0;
+  std::size_t byte = 0;
+  for (std::size_t c = 0; c < codes; ++c) {
+    while (count < 9) {
+      bits |= static_cast<std::uint32_t>(data[byte++]) << count;
+      count += 8;
+    }
+    const unsigned code = bits & 0x1ff;
+    bits >>= 9;
+    count -= 9;
+    if (unstable) {
+      if (code >= kPoints) return false;
+      add_point(unstable_points, static_cast<int>(code));
+    } else if (setup != 0) {
+      if (code >= kPoints) return false;
+      moves.push_back(
+          static_cast<PackedMove>(code | kSetupBit | (setup == kWhiteSetupCode ? kWhiteBit : 0)));
+      setup = 0;
+    } else if (code <= kPassPoint) {
+      moves.push_back(static_cast<PackedMove>(code | (white_next ? kWhiteBit : 0)));
+      white_next = !white_next;
+    } else if (code == kFlipCode) {
+      white_next = !white_next;
+    } else if (code == kBlackSetupCode || code == kWhiteSetupCode) {
+      setup = code;
+    } else if (code == kUnstableCode) {
+      unstable = true;
+    } else {
+      return false;
+    }
+  }
+  return setup == 0;
 }
 
 }  // namespace vemu::search

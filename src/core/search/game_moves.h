@@ -61,19 +61,48 @@ inline bool contains(const PointSet& whole, const PointSet& part) {
   return true;
 }
 
+// Whether `point` is in `set`.
+inline bool has_point(const PointSet& set, int point) {
+  return (set[static_cast<std::size_t>(point) / 64] >> (point % 64) & 1) != 0;
+}
+inline bool intersects(const PointSet& a, const PointSet& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if ((a[i] & b[i]) != 0) return true;
+  }
+  return false;
+}
+
 // What the index keeps of one game: the positions of its first kIndexedMoves moves (captures
-// applied) and the points each colour ever occupies in the whole game, the pre-filter of
-// pattern search.
+// applied), the points each colour ever occupies in the whole game (the pre-filter of pattern
+// search) and the unstable points: those whose stone is ever removed by a capture or replaced
+// by another stone (a move or setup stone on an occupied point). A point outside the unstable
+// set keeps the first stone put on it to the end of the game, so pattern search can follow a
+// region free of unstable points from the move list alone, without replaying the game.
 struct GamePositions {
   std::vector<GamePosition> positions;
   PointSet black_points{};
   PointSet white_points{};
+  PointSet unstable_points{};
 };
 
-// Replays the game once. The side to move before the first move is the colour of the first
-// move (Black for a game without moves); after a move, the other colour.
+// Replays the whole game once (keys only for the indexed moves). The side to move before the
+// first move is the colour of the first move (Black for a game without moves); after a move,
+// the other colour.
 GamePositions index_positions(const std::vector<PackedMove>& moves);
 // The same into `out` (its memory reused).
 void index_positions(const std::vector<PackedMove>& moves, GamePositions& out);
+
+// The compact form of a packed game that the position index stores: a stream of 9-bit codes
+// (little-endian bit order, the last byte padded with zero bits). Codes 0..360 are a move on
+// that point and 361 a pass, each by the colour expected next (Black at the start, the other
+// colour after every move); 362 flips the expected colour for the next move; 363 and 364 put a
+// black or white setup stone on the point of the code that follows; after 365 the remaining
+// codes are the unstable points of the game. The order of moves and setup stones is kept.
+std::vector<unsigned char> encode_game(const std::vector<PackedMove>& moves,
+                                       const PointSet& unstable_points);
+// Reads the compact form back into `moves` (its memory reused) and `unstable_points`; false
+// for a stream that encode_game cannot have written.
+bool decode_game(const unsigned char* data, std::size_t bytes, std::vector<PackedMove>& moves,
+                 PointSet& unstable_points);
 
 }  // namespace vemu::search

@@ -59,6 +59,13 @@ std::string format_pattern(const Pattern& pattern);
 
 // Matches one pattern against games. Built once per search; match() may run on several threads
 // at once.
+//
+// A placement (an image of the pattern at one offset, with or without swapped colours) is
+// followed in two steps: the stones it needs are counted on every change of their points, and
+// only the placements that match are kept in a list, which a stone on one of their empty points
+// leaves. A placement whose stones all stand but whose empty points are not all empty is looked
+// at again only when a capture empties one of those points. So a move costs a look at the
+// placements that need a stone on its point, not at every placement that mentions the point.
 class PatternMatcher {
  public:
   PatternMatcher(const Pattern& pattern, bool swap_colours);
@@ -71,9 +78,12 @@ class PatternMatcher {
   // pattern appears (it matches in some placement and matched in none before that move; the
   // position after the setup is move 0). The next move is mapped back into the orientation of
   // the pattern's own placement, absent when the game ends or it falls off the board.
+  //
+  // With the game's unstable points (see GamePositions), a game whose possible placements avoid
+  // them is followed on the move list alone, without replaying captures; the hits are the same.
   void match(std::int64_t game_id, Winner winner, const std::vector<PackedMove>& moves,
-             const PointSet& black_points, const PointSet& white_points,
-             std::vector<RawHit>& out) const;
+             const PointSet& black_points, const PointSet& white_points, std::vector<RawHit>& out,
+             const PointSet* unstable_points = nullptr) const;
 
   std::size_t placement_count() const { return placements_.size(); }
 
@@ -86,18 +96,33 @@ class PatternMatcher {
     int stones = 0;  // cells that need a stone
     PointSet black{};
     PointSet white{};
+    PointSet empty{};
+    // Its empty cells: empty_cells_[empty_begin, empty_end).
+    std::uint32_t empty_begin = 0;
+    std::uint32_t empty_end = 0;
   };
   struct Requirement {
     std::uint32_t placement;
     std::uint8_t color;  // PositionBoard colour the point must hold
   };
+  class Run;
 
   // The query point of a board point under a placement, or -1 when it falls off the board.
   int to_query(const Placement& placement, int point) const;
 
   std::vector<Placement> placements_;
-  // For each point, the placements that constrain it.
-  std::vector<std::vector<Requirement>> by_point_;
+  std::vector<std::uint16_t> empty_cells_;
+  // For each point, the placements that need a stone of colour c (1 Black, 2 White) on point p:
+  // stone_list_[stone_begin_[3 * p + c], stone_begin_[3 * p + c + 1]); and, as a bit set of
+  // placement numbers (words_ words from p * words_ on), those that need it empty.
+  std::vector<std::uint32_t> stone_begin_;
+  std::vector<std::uint32_t> stone_list_;
+  std::size_t words_ = 0;
+  std::vector<std::uint64_t> empty_at_;
+  // The placements that need no stone at all (they stand from the start).
+  std::vector<std::uint32_t> stoneless_;
+  // Patterns with at most this many placements try the move-list path of match().
+  static constexpr std::size_t kMoveListPlacements = 64;
 };
 
 }  // namespace vemu::search

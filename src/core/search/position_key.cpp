@@ -118,6 +118,15 @@ int PositionBoard::play(const SearchMove& move) {
   const std::uint8_t enemy = other(color);
   for (const std::int16_t start : t.neighbours[static_cast<std::size_t>(point)]) {
     if (start < 0 || cells_[static_cast<std::size_t>(start)] != enemy) continue;
+    // Most stones touch an empty point themselves: their group keeps a liberty.
+    bool next_to_empty = false;
+    for (const std::int16_t n : t.neighbours[static_cast<std::size_t>(start)]) {
+      if (n >= 0 && cells_[static_cast<std::size_t>(n)] == kEmpty) {
+        next_to_empty = true;
+        break;
+      }
+    }
+    if (next_to_empty) continue;
     if (++generation_ == 0) {
       seen_.fill(0);
       generation_ = 1;

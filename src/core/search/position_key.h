@@ -34,6 +34,10 @@ class PositionBoard {
   // replays whole games and needs no keys.
   explicit PositionBoard(bool keep_keys = true);
 
+  // Stops (false) or resumes (true) keeping the keys. Resuming is only right on an empty board,
+  // right before or after clear(): the keys are not brought up to date.
+  void set_keep_keys(bool keep) { keep_keys_ = keep; }
+
   // Empties the board; Black is to move.
   void clear();
   // Plays a move (a pass only changes the side to move). Returns the number of stones captured;

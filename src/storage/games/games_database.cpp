@@ -282,7 +282,8 @@ std::int64_t GamesDatabase::add_game(const std::string& sgf, bool skip_duplicate
 }
 
 std::int64_t GamesDatabase::store_scanned_game(Row row, std::string sgf,
-                                               bool skip_duplicate_check, const Row& extra) {
+                                               bool skip_duplicate_check, const Row& extra,
+                                               search::PreparedGame* indexed) {
   const auto& digest = std::get<std::string>(row.at("Hash"));
   if (!skip_duplicate_check && !digest.empty()) {
     if (const auto existing = find_duplicate_id(digest)) {
@@ -294,13 +295,19 @@ std::int64_t GamesDatabase::store_scanned_game(Row row, std::string sgf,
   }
   row.set("SGF", std::move(sgf));
   const std::int64_t game_id = insert_row(row);
-  index_stored_game(game_id, row);
+  index_stored_game(game_id, row, indexed);
   return game_id;
 }
 
-void GamesDatabase::index_stored_game(std::int64_t game_id, const Row& row) {
+void GamesDatabase::index_stored_game(std::int64_t game_id, const Row& row,
+                                      search::PreparedGame* indexed) {
   if (!position_writer_) {
     position_writer_ = std::make_unique<search::PositionIndexWriter>(*db_);
+  }
+  if (indexed != nullptr) {
+    position_writer_->add(game_id, std::move(*indexed));
+    if (sqlite3_get_autocommit(db_->getHandle()) != 0) position_writer_->flush();
+    return;
   }
   const auto text = [&row](std::string_view name) -> std::string_view {
     if (!row.contains(name)) return {};

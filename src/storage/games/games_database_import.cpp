@@ -24,6 +24,7 @@
 #include "storage/games/games_database.h"
 #include "storage/games/games_statement_cache.h"
 #include "storage/games/zip_archive.h"
+#include "storage/search/position_index_writer.h"
 
 namespace vemu {
 namespace {
@@ -79,19 +80,22 @@ constexpr std::size_t kGroupBytes = 4 * 1024 * 1024;
 constexpr std::size_t kQueueCapacity = 8;
 constexpr std::size_t kReadAheadBytes = 64 * 1024 * 1024;
 
-// One archive member or file as the reading thread leaves it: its text, Source and scanned row,
-// or the error that stopped it.
+// One archive member or file as the reading thread leaves it: its text, Source, scanned row and
+// what the position index keeps of it, or the error that stopped it.
 struct PreparedItem {
   std::string sgf;
   std::string source;
   Row row;
+  search::PreparedGame indexed;
   bool converted = false;
   std::optional<std::string> error;
 
   // The memory the item holds, roughly: its texts and the row's texts (the main line can be as
   // long as the record).
   std::size_t bytes() const {
-    std::size_t total = sizeof(PreparedItem) + sgf.size() + source.size();
+    std::size_t total = sizeof(PreparedItem) + sgf.size() + source.size() +
+                        indexed.moves.size() +
+                        indexed.entries.size() * sizeof(search::IndexEntry);
     for (const auto& [name, value] : row) {
       total += 64 + name.size();
       if (const auto* text = std::get_if<std::string>(&value)) total += text->size();
@@ -99,6 +103,13 @@ struct PreparedItem {
     return total;
   }
 };
+
+// A text column of a scanned row without a copy; empty when absent or not a text.
+std::string_view text_column(const Row& row, std::string_view name) {
+  if (!row.contains(name)) return {};
+  const auto* value = std::get_if<std::string>(&row.at(name));
+  return value != nullptr ? std::string_view(*value) : std::string_view();
+}
 
 struct PreparedGroup {
   std::vector<PreparedItem> items;
@@ -279,6 +290,9 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
       try {
         item.sgf = checked_text(load(i, item.source), item.converted);
         item.row = scan_game(item.sgf);
+        item.indexed = search::PositionIndexWriter::prepare(
+            item.sgf, text_column(item.row, "Game_Record"),
+            static_cast<int>(item.row.int_or("Board_Size", 19)), text_column(item.row, "Result"));
       } catch (const std::exception& e) {
         item.error = e.what();
       }
@@ -312,7 +326,7 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
     // One INSERT stores a game, and a failing INSERT leaves nothing behind, so no savepoint is
     // needed around it; the duplicate check comes before any write.
     try {
-      store_scanned_game(std::move(item.row), std::move(item.sgf), false, extra);
+      store_scanned_game(std::move(item.row), std::move(item.sgf), false, extra, &item.indexed);
       ++report.imported;
       if (item.converted) ++report.converted;
     } catch (const DuplicateGameError&) {

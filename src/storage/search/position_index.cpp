@@ -170,7 +170,8 @@ SearchResult PositionIndex::search_position(const std::vector<SearchMove>& moves
 SearchResult PositionIndex::search_board(const PositionBoard& board, const SearchOptions& options) {
   std::vector<RawHit> hits;
   SQLite::Database& database = db();
-  if (PositionIndexWriter::tables_exist(database)) {
+  // Position_Keys is the same in every layout.
+  if (PositionIndexWriter::any_tables_exist(database)) {
     collect_hits(database, board, false, hits);
     if (options.swap_colours) {
       const PositionBoard swapped = board.swapped();
@@ -180,71 +181,154 @@ SearchResult PositionIndex::search_board(const PositionBoard& board, const Searc
   return summarise(std::move(hits), options);
 }
 
-SearchResult PositionIndex::search_pattern(const Pattern& pattern, const SearchOptions& options,
-                                           const std::atomic<bool>* cancel) {
-  std::vector<RawHit> hits;
-  SQLite::Database& database = db();
-  if (!PositionIndexWriter::tables_exist(database)) return summarise({}, options);
-  const PatternMatcher matcher(pattern, options.swap_colours);
-  struct Candidate {
-    std::int64_t game_id;
-    Winner winner;
-    PointSet black;
-    PointSet white;
-    std::vector<PackedMove> moves;
-  };
-  // This thread reads the games and drops those whose points cannot hold the pattern; a worker
-  // replays the candidates of one group while the next group is read.
-  constexpr std::size_t kGroup = 2048;
-  std::vector<Candidate> reading;
-  std::vector<Candidate> replaying;
-  std::vector<RawHit> worker_hits;
-  std::thread worker;
-  const auto replay = [&matcher, cancel](const std::vector<Candidate>& group,
-                                         std::vector<RawHit>& out) {
-    for (const Candidate& c : group) {
-      if (cancel != nullptr && cancel->load()) return;
-      matcher.match(c.game_id, c.winner, c.moves, c.black, c.white, out);
+namespace {
+
+// Pattern search runs in two threads: this one reads the games of the index in groups, a worker
+// matches the games of one group while the next group is read.
+constexpr std::size_t kPatternGroup = 2048;
+
+// A group of games in the compact form of the index (layout 2).
+struct CompactGroup {
+  std::vector<std::int64_t> ids;
+  std::vector<Winner> winners;
+  std::vector<std::size_t> ends;
+  std::vector<unsigned char> bytes;
+
+  std::size_t size() const { return ids.size(); }
+  void clear() {
+    ids.clear();
+    winners.clear();
+    ends.clear();
+    bytes.clear();
+  }
+};
+
+void match_group(const PatternMatcher& matcher, const CompactGroup& group,
+                 const std::atomic<bool>* cancel, std::vector<RawHit>& out) {
+  std::vector<PackedMove> moves;
+  PointSet unstable{};
+  std::size_t begin = 0;
+  for (std::size_t g = 0; g < group.size(); ++g) {
+    const std::size_t end = group.ends[g];
+    if (cancel != nullptr && cancel->load()) return;
+    const bool read = decode_game(group.bytes.data() + begin, end - begin, moves, unstable);
+    begin = end;
+    if (!read) continue;
+    PointSet black{};
+    PointSet white{};
+    for (const PackedMove m : moves) {
+      const int point = packed_point(m);
+      if (point < kPoints) add_point((m & kWhiteBit) != 0 ? white : black, point);
     }
-  };
-  const auto hand_over = [&] {
-    if (worker.joinable()) worker.join();
-    replaying.swap(reading);
-    reading.clear();
-    worker = std::thread([&] { replay(replaying, worker_hits); });
-  };
-  // Game_Record follows the SGF text in a Games row; both sit in the row's page.
-  SQLite::Statement record(database, "SELECT SGF, Game_Record FROM Games WHERE Game_ID = ?");
-  SQLite::Statement query(database,
-                          "SELECT Game_ID, Winner, Black_Points, White_Points FROM "
-                          "Position_Games WHERE Black_Points IS NOT NULL ORDER BY Game_ID");
+    if (!matcher.may_match(black, white)) continue;
+    matcher.match(group.ids[g], group.winners[g], moves, black, white, out, &unstable);
+  }
+}
+
+// A group of games of an index of layout 1, read from their Games rows.
+struct RecordCandidate {
+  std::int64_t game_id;
+  Winner winner;
+  PointSet black;
+  PointSet white;
+  std::vector<PackedMove> moves;
+};
+
+void match_group(const PatternMatcher& matcher, const std::vector<RecordCandidate>& group,
+                 const std::atomic<bool>* cancel, std::vector<RawHit>& out) {
+  for (const RecordCandidate& c : group) {
+    if (cancel != nullptr && cancel->load()) return;
+    matcher.match(c.game_id, c.winner, c.moves, c.black, c.white, out);
+  }
+}
+
+// Reads groups with `read_group` (false once there is nothing more) and matches each on a
+// worker thread while the next one is read.
+template <typename Group, typename ReadGroup>
+std::vector<RawHit> match_in_groups(const PatternMatcher& matcher, const std::atomic<bool>* cancel,
+                                    const ReadGroup& read_group) {
+  std::vector<RawHit> hits;
+  std::vector<RawHit> worker_hits;
+  Group reading;
+  Group matching;
+  std::thread worker;
   try {
-    while (query.executeStep()) {
-      if (cancel != nullptr && cancel->load()) break;
-      Candidate c;
-      c.black = read_points(query.getColumn(2));
-      c.white = read_points(query.getColumn(3));
-      if (!matcher.may_match(c.black, c.white)) continue;
-      c.game_id = query.getColumn(0).getInt64();
-      c.winner = static_cast<Winner>(query.getColumn(1).getInt());
-      record.reset();
-      record.bind(1, c.game_id);
-      if (!record.executeStep()) continue;
-      auto moves =
-          pack_game(text_of(record.getColumn(0)), text_of(record.getColumn(1)), kBoardSize);
-      if (!moves) continue;
-      c.moves = std::move(*moves);
-      reading.push_back(std::move(c));
-      if (reading.size() == kGroup) hand_over();
+    bool more = true;
+    while (more) {
+      more = read_group(reading);
+      if (worker.joinable()) worker.join();
+      if (!more) break;
+      std::swap(reading, matching);
+      reading.clear();
+      worker = std::thread([&] { match_group(matcher, matching, cancel, worker_hits); });
     }
   } catch (...) {
     if (worker.joinable()) worker.join();
     throw;
   }
-  if (worker.joinable()) worker.join();
-  replay(reading, hits);
+  match_group(matcher, reading, cancel, hits);
   hits.insert(hits.end(), worker_hits.begin(), worker_hits.end());
-  return summarise(std::move(hits), options);
+  return hits;
+}
+
+}  // namespace
+
+SearchResult PositionIndex::search_pattern(const Pattern& pattern, const SearchOptions& options,
+                                           const std::atomic<bool>* cancel) {
+  SQLite::Database& database = db();
+  if (!PositionIndexWriter::any_tables_exist(database)) return summarise({}, options);
+  const PatternMatcher matcher(pattern, options.swap_colours);
+  const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
+  if (PositionIndexWriter::tables_exist(database)) {
+    SQLite::Statement query(database,
+                            "SELECT Game_ID, Winner, Moves FROM Position_Games WHERE Moves IS NOT "
+                            "NULL ORDER BY Game_ID");
+    return summarise(
+        match_in_groups<CompactGroup>(
+            matcher, cancel,
+            [&](CompactGroup& group) {
+              while (group.size() < kPatternGroup && !cancelled() && query.executeStep()) {
+                const SQLite::Column blob = query.getColumn(2);
+                const auto* data = static_cast<const unsigned char*>(blob.getBlob());
+                group.ids.push_back(query.getColumn(0).getInt64());
+                group.winners.push_back(static_cast<Winner>(query.getColumn(1).getInt()));
+                group.bytes.insert(group.bytes.end(), data, data + blob.getBytes());
+                group.ends.push_back(group.bytes.size());
+              }
+              return group.size() == kPatternGroup;
+            }),
+        options);
+  }
+  // An index of the first layout, not rebuilt yet: the moves come from the Games rows, with the
+  // bit sets of the index as the pre-filter. Game_Record follows the SGF text in a Games row;
+  // both sit in the row's page.
+  SQLite::Statement record(database, "SELECT SGF, Game_Record FROM Games WHERE Game_ID = ?");
+  SQLite::Statement query(database,
+                          "SELECT Game_ID, Winner, Black_Points, White_Points FROM "
+                          "Position_Games WHERE Black_Points IS NOT NULL ORDER BY Game_ID");
+  return summarise(
+      match_in_groups<std::vector<RecordCandidate>>(
+          matcher, cancel,
+          [&](std::vector<RecordCandidate>& group) {
+            while (group.size() < kPatternGroup && !cancelled() && query.executeStep()) {
+              RecordCandidate c;
+              c.black = read_points(query.getColumn(2));
+              c.white = read_points(query.getColumn(3));
+              if (!matcher.may_match(c.black, c.white)) continue;
+              c.game_id = query.getColumn(0).getInt64();
+              c.winner = static_cast<Winner>(query.getColumn(1).getInt());
+              record.reset();
+              record.bind(1, c.game_id);
+              if (!record.executeStep()) continue;
+              if (!pack_game(text_of(record.getColumn(0)), text_of(record.getColumn(1)), kBoardSize,
+                             c.moves)) {
+                continue;
+              }
+              group.push_back(std::move(c));
+            }
+            return group.size() == kPatternGroup;
+          }),
+      options);
 }
 
 }  // namespace vemu::search

@@ -35,22 +35,14 @@ std::vector<unsigned char> encode_entries(const IndexEntry* begin, const IndexEn
   return out;
 }
 
-std::vector<unsigned char> encode_points(const PointSet& set) {
-  std::vector<unsigned char> out(set.size() * 8);
-  for (std::size_t i = 0; i < set.size(); ++i) put_u64(out.data() + 8 * i, set[i]);
-  return out;
-}
-
 void bind_blob(SQLite::Statement& statement, int index, const std::vector<unsigned char>& blob) {
   statement.bind(index, blob.data(), static_cast<int>(blob.size()));
 }
 
-void append_entries(std::int64_t game_id, Winner winner, const GamePositions& positions,
-                    std::vector<IndexEntry>& out) {
+void append_entries(Winner winner, const GamePositions& positions, std::vector<IndexEntry>& out) {
   for (const GamePosition& position : positions.positions) {
     IndexEntry entry;
     entry.key = stored_key(position.key);
-    entry.game_id = static_cast<std::uint32_t>(game_id);
     std::uint32_t next_point = IndexEntry::kNoNext;
     std::uint32_t next_white = 0;
     if (position.next) {
@@ -108,35 +100,81 @@ PositionIndexWriter::~PositionIndexWriter() {
   sqlite3_rollback_hook(db_.getHandle(), nullptr, nullptr);
 }
 
-bool PositionIndexWriter::tables_exist(SQLite::Database& db) {
+namespace {
+
+bool layout_table_current(SQLite::Database& db) {
+  if (!db.tableExists("Position_Layout")) return false;
+  SQLite::Statement query(db, "SELECT MAX(Version) FROM Position_Layout");
+  return query.executeStep() && !query.getColumn(0).isNull() &&
+         query.getColumn(0).getInt() == kLayoutVersion;
+}
+
+}  // namespace
+
+bool PositionIndexWriter::any_tables_exist(SQLite::Database& db) {
   return db.tableExists("Position_Games") && db.tableExists("Position_Keys");
 }
 
+bool PositionIndexWriter::tables_exist(SQLite::Database& db) {
+  return any_tables_exist(db) && layout_table_current(db);
+}
+
 void PositionIndexWriter::create_tables(SQLite::Database& db) {
+  if (tables_exist(db)) return;
+  // Tables of another layout (or a part of them) go; their games are indexed again.
   db.exec(
-      "CREATE TABLE IF NOT EXISTS Position_Games (Game_ID INTEGER PRIMARY KEY, "
-      "Winner INTEGER NOT NULL, Black_Points BLOB, White_Points BLOB)");
+      "DROP TABLE IF EXISTS Position_Games; DROP TABLE IF EXISTS Position_Keys; "
+      "DROP TABLE IF EXISTS Position_Layout");
+  db.exec("CREATE TABLE Position_Layout (Version INTEGER NOT NULL)");
+  SQLite::Statement version(db, "INSERT INTO Position_Layout (Version) VALUES (?)");
+  version.bind(1, kLayoutVersion);
+  version.exec();
+  db.exec(
+      "CREATE TABLE Position_Games (Game_ID INTEGER PRIMARY KEY, Winner INTEGER NOT NULL, "
+      "Moves BLOB)");
   // Lets COUNT(*) read a small index instead of the move lists.
-  db.exec("CREATE INDEX IF NOT EXISTS idx_position_games_winner ON Position_Games(Winner)");
+  db.exec("CREATE INDEX idx_position_games_winner ON Position_Games(Winner)");
   db.exec(
-      "CREATE TABLE IF NOT EXISTS Position_Keys (Chunk_ID INTEGER PRIMARY KEY, "
-      "Bucket INTEGER NOT NULL, Entries BLOB NOT NULL)");
-  db.exec("CREATE INDEX IF NOT EXISTS idx_position_keys_bucket ON Position_Keys(Bucket)");
+      "CREATE TABLE Position_Keys (Chunk_ID INTEGER PRIMARY KEY, Bucket INTEGER NOT NULL, "
+      "Entries BLOB NOT NULL)");
+  db.exec("CREATE INDEX idx_position_keys_bucket ON Position_Keys(Bucket)");
+}
+
+PreparedGame PositionIndexWriter::prepare(std::string_view sgf, std::string_view main_line,
+                                          int board_size, std::string_view result) {
+  PreparedGame game;
+  game.winner = winner_from_result(std::string(result));
+  // Scratch space reused from game to game on each thread.
+  thread_local std::vector<PackedMove> moves;
+  thread_local GamePositions positions;
+  if (pack_game(sgf, main_line, board_size, moves)) {
+    index_positions(moves, positions);
+    game.searchable = true;
+    game.moves = encode_game(moves, positions.unstable_points);
+    game.entries.reserve(positions.positions.size());
+    append_entries(game.winner, positions, game.entries);
+  }
+  return game;
 }
 
 void PositionIndexWriter::add(std::int64_t game_id, std::string_view sgf,
                               std::string_view main_line, int board_size, std::string_view result) {
-  PendingGame game;
-  game.game_id = game_id;
-  game.winner = winner_from_result(std::string(result));
-  if (game_id < kMaxGameId && pack_game(sgf, main_line, board_size, moves_)) {
-    index_positions(moves_, positions_);
-    game.searchable = true;
-    game.black = positions_.black_points;
-    game.white = positions_.white_points;
-    append_entries(game_id, game.winner, positions_, entries_);
+  add(game_id, prepare(sgf, main_line, board_size, result));
+}
+
+void PositionIndexWriter::add(std::int64_t game_id, PreparedGame game) {
+  PendingGame pending;
+  pending.game_id = game_id;
+  pending.winner = game.winner;
+  if (game.searchable && game_id < kMaxGameId) {
+    pending.searchable = true;
+    pending.moves = std::move(game.moves);
+    for (IndexEntry& entry : game.entries) {
+      entry.game_id = static_cast<std::uint32_t>(game_id);
+      entries_.push_back(entry);
+    }
   }
-  games_.push_back(game);
+  games_.push_back(std::move(pending));
   if (games_.size() >= kFlushEvery) flush();
 }
 
@@ -149,17 +187,20 @@ void PositionIndexWriter::flush() {
   if (games_.empty()) return;
   SQLite::Savepoint savepoint(db_, "position_index");
   create_tables(db_);
-  SQLite::Statement insert_game(db_,
-                                "INSERT OR REPLACE INTO Position_Games (Game_ID, Winner, "
-                                "Black_Points, White_Points) VALUES (?, ?, ?, ?)");
+  SQLite::Statement insert_game(
+      db_, "INSERT OR REPLACE INTO Position_Games (Game_ID, Winner, Moves) VALUES (?, ?, ?)");
   for (const PendingGame& game : games_) {
     insert_game.reset();
     insert_game.clearBindings();
     insert_game.bind(1, game.game_id);
     insert_game.bind(2, static_cast<int>(game.winner));
-    if (game.searchable) {
-      bind_blob(insert_game, 3, encode_points(game.black));
-      bind_blob(insert_game, 4, encode_points(game.white));
+    // An empty blob would read back as null: a game without moves keeps one zero byte, which
+    // decodes to nothing.
+    static const unsigned char kNothing = 0;
+    if (game.searchable && game.moves.empty()) {
+      insert_game.bindNoCopy(3, &kNothing, 1);
+    } else if (game.searchable) {
+      insert_game.bindNoCopy(3, game.moves.data(), static_cast<int>(game.moves.size()));
     }
     insert_game.exec();
   }
@@ -214,7 +255,7 @@ void PositionIndexWriter::merge_crowded_buckets() {
 }
 
 void PositionIndexWriter::remove_game(SQLite::Database& db, std::int64_t game_id) {
-  if (!tables_exist(db)) return;
+  if (!any_tables_exist(db)) return;
   {
     SQLite::Statement indexed(db, "SELECT 1 FROM Position_Games WHERE Game_ID = ?");
     indexed.bind(1, game_id);

@@ -5,13 +5,18 @@
 // stores and deletes games, PositionIndex when it builds the index for older games.
 //
 // Tables (created on first use; a collection without them opens and works as before):
-//   Position_Games(Game_ID INTEGER PRIMARY KEY, Winner INTEGER, Black_Points BLOB,
-//                  White_Points BLOB)
-//     one row per indexed game: the winner (0 none, 1 Black, 2 White) and the points each colour
-//     ever occupies (48-byte bit sets, bit x * 19 + y), the pre-filter of pattern search, which
-//     then reads the moves of the remaining games from their Games rows. Games that cannot be
-//     searched (not 19x19, a broken main line, a Game_ID of kMaxGameId or more) have a row with
-//     null bit sets, so they are not indexed again.
+//   Position_Layout(Version INTEGER NOT NULL)
+//     one row: the layout of the two tables below (kLayoutVersion). Tables of an older layout
+//     (index tables without this one) are dropped and built again by the first writer flush or
+//     PositionIndex::ensure_built(); until then whole-board search reads them as they are
+//     (Position_Keys has not changed) and pattern search reads the moves from the Games rows.
+//   Position_Games(Game_ID INTEGER PRIMARY KEY, Winner INTEGER NOT NULL, Moves BLOB)
+//     one row per indexed game: the winner (0 none, 1 Black, 2 White) and the game's setup
+//     stones, moves and unstable points in the compact form of encode_game()
+//     (core/search/game_moves.h, about 9 bits a move), which pattern search reads instead of the
+//     Games rows. Games that cannot be searched (not 19x19, a broken main line, a Game_ID of
+//     kMaxGameId or more) have a row with null Moves, so they are not indexed again.
+//     (Layout 1 kept Black_Points and White_Points bit sets here instead of Moves.)
 //   Position_Keys(Chunk_ID INTEGER PRIMARY KEY, Bucket INTEGER, Entries BLOB)
 //     the positions after 0..80 moves of every indexed game, kEntryBytes bytes each, sorted by
 //     key within a chunk; a chunk holds only keys whose top kBucketBits bits are its Bucket.
@@ -71,6 +76,22 @@ inline std::uint64_t stored_key(std::uint64_t key) {
 void decode_entries(std::int64_t bucket, const void* data, std::size_t bytes,
                     std::vector<IndexEntry>& out);
 
+// What the index keeps of one game before it has a Game_ID: computed by
+// PositionIndexWriter::prepare() on any thread (an import does it on its reading thread) and
+// handed to PositionIndexWriter::add().
+struct PreparedGame {
+  Winner winner = kNoWinner;
+  // False for a game that cannot be searched (see Position_Games).
+  bool searchable = false;
+  // The compact form of the game (encode_game).
+  std::vector<unsigned char> moves;
+  // The positions, with game_id still 0.
+  std::vector<IndexEntry> entries;
+};
+
+// The layout of the index tables that this program writes.
+constexpr int kLayoutVersion = 2;
+
 class PositionIndexWriter {
  public:
   // Games kept in memory before add() writes them out by itself.
@@ -86,22 +107,33 @@ class PositionIndexWriter {
   PositionIndexWriter(const PositionIndexWriter&) = delete;
   PositionIndexWriter& operator=(const PositionIndexWriter&) = delete;
 
-  // Computes the positions of a stored game and keeps them until flush(); flushes by itself
-  // every kFlushEvery games. `sgf` gives the setup stones, `main_line` the moves.
+  // Computes what the index keeps of a game: `sgf` gives the setup stones, `main_line` the
+  // moves. Touches no database; safe on any thread.
+  static PreparedGame prepare(std::string_view sgf, std::string_view main_line, int board_size,
+                              std::string_view result);
+  // Keeps a stored game until flush(); flushes by itself every kFlushEvery games.
+  void add(std::int64_t game_id, PreparedGame game);
+  // prepare() and add() in one.
   void add(std::int64_t game_id, std::string_view sgf, std::string_view main_line, int board_size,
            std::string_view result);
   // Writes the pending games inside a savepoint (so within the caller's transaction when one is
-  // open). Creates the tables when needed.
+  // open). Creates the tables when needed, replacing those of an older layout.
   void flush();
   // Forgets the pending games (their transaction was rolled back).
   void discard();
   std::size_t pending() const { return games_.size(); }
 
+  // Whether the index tables exist in the current layout.
   static bool tables_exist(SQLite::Database& db);
+  // Whether index tables of any layout exist (Position_Games and Position_Keys).
+  static bool any_tables_exist(SQLite::Database& db);
+  // Creates the tables of the current layout; index tables of an older layout are dropped first
+  // (every game is then indexed again). Call it inside a transaction.
   static void create_tables(SQLite::Database& db);
-  // Removes the game's positions and its Position_Games row; nothing when the tables do not
-  // exist or the game is not indexed. Call it before the Games row goes: the positions are found
-  // from the stored record (without it, every chunk of the index is read).
+  // Removes the game's positions and its Position_Games row, in the tables of any layout;
+  // nothing when there are none or the game is not indexed. Call it before the Games row goes:
+  // the positions are found from the stored record (without it, every chunk of the index is
+  // read).
   static void remove_game(SQLite::Database& db, std::int64_t game_id);
 
  private:
@@ -109,17 +141,14 @@ class PositionIndexWriter {
     std::int64_t game_id = 0;
     Winner winner = kNoWinner;
     bool searchable = false;
-    PointSet black{};
-    PointSet white{};
+    std::vector<unsigned char> moves;
   };
   void merge_crowded_buckets();
 
   SQLite::Database& db_;
   std::vector<PendingGame> games_;
   std::vector<IndexEntry> entries_;
-  // Scratch space reused from game to game and flush to flush.
-  std::vector<PackedMove> moves_;
-  GamePositions positions_;
+  // Scratch space reused from flush to flush.
   std::vector<IndexEntry> grouped_;
 };
 

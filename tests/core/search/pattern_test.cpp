@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "core/search/game_moves.h"
 #include "core/search/pattern.h"
+#include "core/search/position_key.h"
 
 namespace vemu::search {
 namespace {
@@ -115,6 +117,117 @@ TEST(PatternMatch, AnywhereFindsTheShapeAtAnyOffsetAndMapsTheNextMoveBack) {
   const Pattern fixed = parse_pattern("at jj\nX .\n. O\n");
   EXPECT_TRUE(run(fixed, game({"de", "ef"})).empty());
   EXPECT_EQ(run(fixed, game({"jj", "kk"})).size(), 1u);
+}
+
+// Whether the pattern stands on the board in any placement, tried point by point.
+bool stands_on(const Pattern& pattern, bool swap, const PositionBoard& board) {
+  for (int swapped = 0; swapped <= (swap ? 1 : 0); ++swapped) {
+    for (int s = 0; s < kSymmetryCount; ++s) {
+      for (int dx = -18; dx <= 18; ++dx) {
+        for (int dy = -18; dy <= 18; ++dy) {
+          if (!pattern.anywhere && (dx != 0 || dy != 0)) continue;
+          bool fits = true;
+          bool holds = true;
+          for (int r = 0; r < pattern.height && fits && holds; ++r) {
+            for (int c = 0; c < pattern.width && fits && holds; ++c) {
+              const int m = map_point_index(s, (pattern.x + c) * kBoardSize + pattern.y + r);
+              const int x = m / kBoardSize + dx;
+              const int y = m % kBoardSize + dy;
+              if (x < 0 || y < 0 || x >= kBoardSize || y >= kBoardSize) {
+                fits = false;
+                break;
+              }
+              const char sign = pattern.at(c, r);
+              const std::uint8_t here = board.at(x, y);
+              if (sign == '.') holds = here == PositionBoard::kEmpty;
+              if (sign == 'X' || sign == 'O') {
+                const bool black = (sign == 'X') != (swapped == 1);
+                holds = here == (black ? PositionBoard::kBlack : PositionBoard::kWhite);
+              }
+            }
+          }
+          if (fits && holds) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// The moves after which the pattern appears, found by trying every placement on the replayed
+// board.
+std::vector<int> appearances(const Pattern& pattern, bool swap,
+                             const std::vector<PackedMove>& moves) {
+  PositionBoard board(false);
+  std::vector<int> out;
+  bool before = stands_on(pattern, swap, board);
+  if (before) out.push_back(0);
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    board.play(unpack_move(moves[i]));
+    const bool now = stands_on(pattern, swap, board);
+    if (now && !before) out.push_back(static_cast<int>(i) + 1);
+    before = now;
+  }
+  return out;
+}
+
+TEST(PatternMatch, HitsAgreeWithAPointByPointSearchAndTheMoveListPathWithTheReplay) {
+  // Random games crowded into the upper-left corner capture often; games spread over the whole
+  // board seldom do, and take the move-list path.
+  const std::vector<std::pair<std::string, bool>> patterns = {
+      {"at aa\n? . .\n. X .\n. O .\n", false},
+      {"at aa\n? . .\n. X .\n. O .\n", true},
+      {"at aa\n. X\nX ?\n", false},
+      {"at bb\n. . .\n. . .\n", false},
+      {"anywhere\nat cc\nX O\n. X\n", false},
+      {"anywhere\nat cc\nX O\n. X\n", true},
+  };
+  std::mt19937 random(11);
+  int fast = 0;
+  int hits_seen = 0;
+  for (int g = 0; g < 60; ++g) {
+    const int span = g % 2 == 0 ? 5 : 19;
+    std::vector<PackedMove> moves;
+    PointSet played{};
+    for (int i = 0; i < 60; ++i) {
+      int x = 0;
+      int y = 0;
+      do {
+        x = static_cast<int>(random() % span);
+        y = static_cast<int>(random() % span);
+      } while (span == kBoardSize && has_point(played, x * kBoardSize + y));
+      add_point(played, x * kBoardSize + y);
+      moves.push_back(pack_move(SearchMove{i % 2 == 0 ? 'B' : 'W', x, y}));
+    }
+    const GamePositions positions = index_positions(moves);
+    for (const auto& [text, swap] : patterns) {
+      const Pattern pattern = parse_pattern(text);
+      const PatternMatcher matcher(pattern, swap);
+      std::vector<RawHit> replayed;
+      std::vector<RawHit> listed;
+      if (matcher.may_match(positions.black_points, positions.white_points)) {
+        matcher.match(1, kBlackWon, moves, positions.black_points, positions.white_points,
+                      replayed);
+        matcher.match(1, kBlackWon, moves, positions.black_points, positions.white_points, listed,
+                      &positions.unstable_points);
+      }
+      std::vector<int> numbers;
+      for (const RawHit& h : replayed) numbers.push_back(h.hit.move_number);
+      EXPECT_EQ(numbers, appearances(pattern, swap, moves)) << text << " game " << g;
+      ASSERT_EQ(listed.size(), replayed.size()) << text << " game " << g;
+      for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].hit.move_number, replayed[i].hit.move_number);
+        EXPECT_EQ(listed[i].hit.next_move, replayed[i].hit.next_move);
+        EXPECT_EQ(listed[i].hit.swapped, replayed[i].hit.swapped);
+        EXPECT_EQ(listed[i].winner, replayed[i].winner);
+      }
+      hits_seen += static_cast<int>(replayed.size());
+      if (!pattern.anywhere && positions.unstable_points == PointSet{}) ++fast;
+    }
+  }
+  // Both kinds of game and hits of every kind were there.
+  EXPECT_GT(hits_seen, 100);
+  EXPECT_GT(fast, 0);
 }
 
 }  // namespace

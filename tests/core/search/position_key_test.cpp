@@ -122,6 +122,59 @@ TEST(GameMoves, IndexPositionsKeepsEightyMovesAndEveryOccupiedPoint) {
   EXPECT_FALSE(contains(positions.white_points, black));
 }
 
+TEST(GameMoves, UnstablePointsAreThoseACaptureOrAnOverwriteChanges) {
+  // Black's "ba" and "ab" take White's corner stone at "aa" (move 3); White plays on Black's
+  // "pd" (an overwrite, as a broken record can); "dd" stays as played. A setup stone put twice
+  // on "qq" is an overwrite too.
+  auto game = *pack_game("(;AB[qq]AW[qq])", ";B[ba];W[aa];B[ab];W[pd];B[pd];W[dd]", 19);
+  const GamePositions positions = index_positions(game);
+  PointSet expected{};
+  add_point(expected, 0);             // aa
+  add_point(expected, 15 * 19 + 3);   // pd
+  add_point(expected, 16 * 19 + 16);  // qq
+  EXPECT_EQ(positions.unstable_points, expected);
+  // Past the indexed moves the board still plays: a capture at move 85 is seen.
+  std::vector<PackedMove> long_game;
+  for (int i = 0; i < 82; ++i)
+    long_game.push_back(pack_move(SearchMove{i % 2 == 0 ? 'B' : 'W', -1, -1}));
+  for (const auto& m : moves("B ba W aa B ab")) long_game.push_back(pack_move(m));
+  EXPECT_TRUE(has_point(index_positions(long_game).unstable_points, 0));
+  EXPECT_EQ(index_positions(long_game).positions.size(), 81u);
+}
+
+TEST(GameMoves, TheCompactFormGivesBackMovesSetupColoursAndUnstablePoints) {
+  const std::vector<std::pair<std::string, std::string>> games = {
+      {"(;)", ""},
+      {"(;AB[aa:ab]AW[ss])", ""},
+      {"(;AB[dd][pp]AW[pd])", ";W[dp];B[];W[tt];W[qq];B[ss];B[aa];W[jj]"},
+      {"(;)", ";W[pd];B[dd];B[pp];W[]"},
+  };
+  for (const auto& [sgf, line] : games) {
+    const auto packed = *pack_game(sgf, line, 19);
+    PointSet unstable{};
+    if (!packed.empty()) add_point(unstable, packed_point(packed.front()) % kPoints);
+    add_point(unstable, 360);
+    const std::vector<unsigned char> bytes = encode_game(packed, unstable);
+    std::vector<PackedMove> back{pack_move(SearchMove{'B', 1, 1})};
+    PointSet unstable_back{};
+    ASSERT_TRUE(decode_game(bytes.data(), bytes.size(), back, unstable_back)) << sgf << line;
+    EXPECT_EQ(back, packed) << sgf << line;
+    EXPECT_EQ(unstable_back, unstable) << sgf << line;
+  }
+  // A long game takes about 9 bits a move.
+  std::vector<PackedMove> long_game;
+  for (int i = 0; i < 240; ++i)
+    long_game.push_back(pack_move(SearchMove{i % 2 == 0 ? 'B' : 'W', i % 19, i / 19}));
+  EXPECT_LE(encode_game(long_game, {}).size(), 270u);
+  // Streams encode_game cannot have written are refused.
+  std::vector<PackedMove> out;
+  PointSet points{};
+  const unsigned char unknown_code[] = {0xff, 0x01};         // 511
+  const unsigned char setup_without_point[] = {0x6b, 0x01};  // 363 at the end
+  EXPECT_FALSE(decode_game(unknown_code, sizeof unknown_code, out, points));
+  EXPECT_FALSE(decode_game(setup_without_point, sizeof setup_without_point, out, points));
+}
+
 TEST(SearchSummary, ContinuationsAreLetteredByCountWithWins) {
   const auto hit = [](std::int64_t game, std::optional<SearchMove> next, Winner winner) {
     RawHit raw;

@@ -201,5 +201,112 @@ TEST(PositionIndex, PatternSearchReplaysTheGamesWhosePointsAllowIt) {
       0u);
 }
 
+// A search result as text, for comparing whole answers.
+std::string describe(const SearchResult& result) {
+  std::string text = std::to_string(result.games) + " games;";
+  for (const SearchHit& hit : result.hits) {
+    text += " " + std::to_string(hit.game_id) + "@" + std::to_string(hit.move_number) + ":" +
+            (hit.next_move ? to_sgf_point(*hit.next_move) : "-") + (hit.swapped ? "s" : "");
+  }
+  for (const Continuation& c : result.continuations) {
+    text += std::string(" ") + c.letter + "=" + to_sgf_point(c.move) + "/" +
+            std::to_string(c.count) + "/" + std::to_string(c.black_wins) + "/" +
+            std::to_string(c.white_wins);
+  }
+  return text;
+}
+
+// Turns the index into the first layout: no Position_Layout table, and Position_Games with the
+// points each colour occupies instead of the moves.
+void make_first_layout(SQLite::Database& db) {
+  db.exec(
+      "DROP TABLE Position_Layout; DROP TABLE Position_Games; "
+      "CREATE TABLE Position_Games (Game_ID INTEGER PRIMARY KEY, Winner INTEGER NOT NULL, "
+      "Black_Points BLOB, White_Points BLOB)");
+  SQLite::Statement games(db, "SELECT Game_ID, SGF, Game_Record, Result, Board_Size FROM Games");
+  SQLite::Statement insert(db, "INSERT INTO Position_Games VALUES (?, ?, ?, ?)");
+  const auto blob = [](const PointSet& set) {
+    std::string bytes;
+    for (const std::uint64_t word : set) {
+      for (int i = 0; i < 8; ++i) bytes += static_cast<char>(word >> (8 * i));
+    }
+    return bytes;
+  };
+  while (games.executeStep()) {
+    insert.reset();
+    insert.clearBindings();
+    insert.bind(1, games.getColumn(0).getInt64());
+    insert.bind(2, static_cast<int>(winner_from_result(games.getColumn(3).getString())));
+    const auto moves = pack_game(games.getColumn(1).getString(), games.getColumn(2).getString(),
+                                 games.getColumn(4).getInt());
+    if (moves) {
+      const GamePositions positions = index_positions(*moves);
+      const std::string black = blob(positions.black_points);
+      const std::string white = blob(positions.white_points);
+      insert.bind(3, black.data(), static_cast<int>(black.size()));
+      insert.bind(4, white.data(), static_cast<int>(white.size()));
+    }
+    insert.exec();
+  }
+}
+
+TEST(PositionIndex, AnIndexOfTheFirstLayoutIsSearchedAsItIsAndRebuiltOnFirstUse) {
+  Collection c;
+  const auto line = moves(kLine);
+  for (int s = 0; s < kSymmetryCount; ++s)
+    c.games.add_game(sgf(image(line, s), s % 2 ? "B+R" : "W+R"));
+  // Black's "ab" takes White's corner stone: the edge pattern below appears only then.
+  c.games.add_game(sgf(moves("B pd W aa B ba W - B ab W - B pc"), "B+R"));
+  c.games.add_game("(;SZ[13];B[dd])");
+  // A black 4-4 stone in an empty corner.
+  const Pattern pattern = parse_pattern("at pa\n. . . .\n. . . .\n. . . .\nX . . .\n");
+  const Pattern edge = parse_pattern("at aa\n. X\n");
+  const std::vector<SearchMove> position = moves("B pd W dc");
+  std::string by_position;
+  std::string by_pattern;
+  std::string by_edge;
+  {
+    PositionIndex index(c.games);
+    by_position = describe(index.search_position(position, {true, 0}));
+    by_pattern = describe(index.search_pattern(pattern, {true, 0}));
+    by_edge = describe(index.search_pattern(edge, {}));
+  }
+  EXPECT_EQ(by_pattern.rfind("9 games;", 0), 0u) << by_pattern;
+  EXPECT_EQ(by_edge.rfind("1 games; 9@5:", 0), 0u) << by_edge;
+  make_first_layout(c.games.connection());
+  c.games.close();
+
+  {
+    // Before the rebuild: whole-board search reads the keys, pattern search the Games rows.
+    PositionIndex index(c.dir / "games.db");
+    EXPECT_EQ(index.missing_games(), 10u);
+    EXPECT_EQ(describe(index.search_position(position, {true, 0})), by_position);
+    EXPECT_EQ(describe(index.search_pattern(pattern, {true, 0})), by_pattern);
+    EXPECT_EQ(describe(index.search_pattern(edge, {})), by_edge);
+    EXPECT_TRUE(index.ensure_built({}, nullptr));
+    EXPECT_EQ(index.missing_games(), 0u);
+    EXPECT_EQ(describe(index.search_position(position, {true, 0})), by_position);
+    EXPECT_EQ(describe(index.search_pattern(pattern, {true, 0})), by_pattern);
+    EXPECT_EQ(describe(index.search_pattern(edge, {})), by_edge);
+  }
+  GamesDatabase reopened(c.dir / "games.db");
+  EXPECT_EQ(reopened.connection().execAndGet("SELECT Version FROM Position_Layout").getInt(),
+            kLayoutVersion);
+  EXPECT_EQ(reopened.connection()
+                .execAndGet("SELECT COUNT(*) FROM Position_Games WHERE Moves IS NOT NULL")
+                .getInt(),
+            9);
+
+  // A game stored into a collection whose index has the first layout replaces that index; the
+  // next search indexes the other games again.
+  make_first_layout(reopened.connection());
+  reopened.add_game(sgf(moves("B pd W qf"), "B+R"));
+  PositionIndex index(reopened);
+  EXPECT_EQ(index.missing_games(), 10u);
+  EXPECT_TRUE(index.ensure_built({}, nullptr));
+  EXPECT_EQ(index.search_position(position, {true, 0}).games, 8u);
+  EXPECT_EQ(index.search_pattern(pattern, {true, 0}).games, 10u);
+}
+
 }  // namespace
 }  // namespace vemu::search
