@@ -1,6 +1,7 @@
 #include "core/board/go_board.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -12,13 +13,14 @@ namespace vemu {
 namespace {
 
 // True when a playing point next to `point` holds no stone (`column` is the length of a grid
-// column, border included).
+// column, border included). Evaluated without a branch per neighbour: which neighbour is free
+// is as good as random, and a mispredicted branch costs more than the four tests.
 inline bool touches_liberty(const Stone* stones, const unsigned char* playing, std::size_t point,
                             std::size_t column) {
-  return (stones[point - column].is_none() && playing[point - column] != 0) ||
-         (stones[point + column].is_none() && playing[point + column] != 0) ||
-         (stones[point - 1].is_none() && playing[point - 1] != 0) ||
-         (stones[point + 1].is_none() && playing[point + 1] != 0);
+  const auto free = [&](std::size_t at) {
+    return static_cast<unsigned>(stones[at].is_none()) & playing[at];
+  };
+  return (free(point - column) | free(point + column) | free(point - 1) | free(point + 1)) != 0;
 }
 
 // The star points of a board size; only square 19, 13 and 9 boards have them.
@@ -133,6 +135,7 @@ bool GoBoard::walk_group(const Stone* stones, std::size_t start) {
   while (top != 0) {
     const std::size_t point = stack[--top];
     group[group_size_++] = static_cast<std::uint32_t>(point);
+    if (touches_liberty(stones, playing_.data(), point, column)) return true;
     const std::size_t neighbours[4] = {point - column, point + column, point - 1, point + 1};
     for (const std::size_t next : neighbours) {
       if (playing_[next] == 0 || visited_[next] == stamp) continue;
@@ -176,10 +179,17 @@ bool GoBoard::set_stone(int x, int y, Stone stone) {
   removed_.clear();
   const std::uint32_t move_start = generation_ + 1;
   const std::size_t neighbours[4] = {played - column, played + column, played - 1, played + 1};
-  for (const std::size_t next : neighbours) {
+  // The neighbours holding an opponent stone, one bit each, found without a branch; most moves
+  // touch none or one.
+  unsigned opponents = 0;
+  for (unsigned k = 0; k < 4; ++k) {
+    opponents |= static_cast<unsigned>(stones[neighbours[k]] == opponent) << k;
+  }
+  for (; opponents != 0; opponents &= opponents - 1) {
+    const std::size_t next = neighbours[std::countr_zero(opponents)];
     // A stone with an empty neighbour lives without a walk; a walk marks its group as seen so
     // that a second stone of it is not examined again (the result would be the same).
-    if (stones[next] != opponent || playing_[next] == 0 || visited_[next] >= move_start ||
+    if (playing_[next] == 0 || visited_[next] >= move_start ||
         touches_liberty(stones, playing_.data(), next, column)) {
       continue;
     }
@@ -193,26 +203,16 @@ bool GoBoard::set_stone(int x, int y, Stone stone) {
     }
   }
 
-  // A rejected move puts back exactly the points it changed.
-  const auto reject = [&] {
-    for (const std::uint32_t point : removed_) stones[point] = opponent;
-    stones[played] = replaced;
-    captured_black.resize(black_before);
-    captured_white.resize(white_before);
-    if (follow) synced_generation_ = board.stone_generation();
-    return false;
-  };
-
   // Suicide.
   if (!touches_liberty(stones, playing_.data(), played, column) && !walk_group(stones, played)) {
-    return reject();
+    return reject(stones, played, replaced, opponent, black_before, white_before, follow);
   }
 
   // Simple ko: the position may not return to the one before the previous accepted move. The
   // played point is compared first, which settles almost every move at once.
   if (previous_board && previous_board->num_x == num_x() && previous_board->num_y == num_y() &&
       previous_board->stones[played] == stones[played] && board.same_stones_as(*previous_board)) {
-    return reject();
+    return reject(stones, played, replaced, opponent, black_before, white_before, follow);
   }
 
   if (follow) {
@@ -231,6 +231,16 @@ bool GoBoard::set_stone(int x, int y, Stone stone) {
   synced_generation_ = board.stone_generation();
   synced_ko_writes_ = previous_board.writes_;
   return true;
+}
+
+bool GoBoard::reject(Stone* stones, std::size_t played, Stone replaced, Stone opponent,
+                     std::size_t black_before, std::size_t white_before, bool follow) {
+  for (const std::uint32_t point : removed_) stones[point] = opponent;
+  stones[played] = replaced;
+  captured_black.resize(black_before);
+  captured_white.resize(white_before);
+  if (follow) synced_generation_ = board.stone_generation();
+  return false;
 }
 
 std::optional<std::string> GoBoard::get_markup(int x, int y) const {
