@@ -125,28 +125,33 @@ bool GoBoard::walk_group(const Stone* stones, std::size_t start) {
   const std::size_t column = static_cast<std::size_t>(num_y()) + 2;
   const Stone color = stones[start];
   const std::uint32_t stamp = ++generation_;
-  std::uint32_t* stack = stack_.data();
-  std::uint32_t* group = group_.data();
+  const unsigned char* const playing = playing_.data();
+  std::uint32_t* const visited = visited_.data();
+  std::uint32_t* const stack = stack_.data();
+  std::uint32_t* const group = group_.data();
   std::size_t top = 0;
-  group_size_ = 0;
-  visited_[start] = stamp;
+  std::size_t size = 0;
+  visited[start] = stamp;
   stack[top++] = static_cast<std::uint32_t>(start);
   // Every point enters the stack at most once, so neither array can overflow.
   while (top != 0) {
     const std::size_t point = stack[--top];
-    group[group_size_++] = static_cast<std::uint32_t>(point);
-    if (touches_liberty(stones, playing_.data(), point, column)) return true;
+    group[size++] = static_cast<std::uint32_t>(point);
+    if (touches_liberty(stones, playing, point, column)) {
+      group_size_ = size;
+      return true;
+    }
+    // No neighbour is free, so each is a stone (or off the board); those of the group not seen
+    // yet go on the stack in neighbour order, without a branch on which they are.
     const std::size_t neighbours[4] = {point - column, point + column, point - 1, point + 1};
     for (const std::size_t next : neighbours) {
-      if (playing_[next] == 0 || visited_[next] == stamp) continue;
-      const Stone value = stones[next];
-      if (value.is_none()) return true;
-      if (value == color) {
-        visited_[next] = stamp;
-        stack[top++] = static_cast<std::uint32_t>(next);
-      }
+      const bool joins = (stones[next] == color) & (playing[next] != 0) & (visited[next] != stamp);
+      visited[next] = joins ? stamp : visited[next];
+      stack[top] = static_cast<std::uint32_t>(next);
+      top += joins ? 1 : 0;
     }
   }
+  group_size_ = size;
   return false;
 }
 
@@ -179,20 +184,22 @@ bool GoBoard::set_stone(int x, int y, Stone stone) {
   removed_.clear();
   const std::uint32_t move_start = generation_ + 1;
   const std::size_t neighbours[4] = {played - column, played + column, played - 1, played + 1};
-  // The neighbours holding an opponent stone, one bit each, found without a branch; most moves
-  // touch none or one.
-  unsigned opponents = 0;
+  // The neighbours holding an opponent stone without a free neighbour of its own, one bit
+  // each, found without a branch: a stone with a free neighbour lives without a walk, and most
+  // moves leave every opponent stone such a neighbour.
+  const unsigned char* const playing = playing_.data();
+  unsigned candidates = 0;
   for (unsigned k = 0; k < 4; ++k) {
-    opponents |= static_cast<unsigned>(stones[neighbours[k]] == opponent) << k;
+    const std::size_t next = neighbours[k];
+    const unsigned opposing = static_cast<unsigned>(stones[next] == opponent) & playing[next];
+    candidates |= (opposing & static_cast<unsigned>(!touches_liberty(stones, playing, next, column)))
+                  << k;
   }
-  for (; opponents != 0; opponents &= opponents - 1) {
-    const std::size_t next = neighbours[std::countr_zero(opponents)];
-    // A stone with an empty neighbour lives without a walk; a walk marks its group as seen so
-    // that a second stone of it is not examined again (the result would be the same).
-    if (playing_[next] == 0 || visited_[next] >= move_start ||
-        touches_liberty(stones, playing_.data(), next, column)) {
-      continue;
-    }
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const std::size_t next = neighbours[std::countr_zero(candidates)];
+    // A walk marks its group as seen so that a second stone of it is not examined again (the
+    // result would be the same).
+    if (visited_[next] >= move_start) continue;
     if (walk_group(stones, next)) continue;
     for (std::size_t i = 0; i < group_size_; ++i) {
       const std::uint32_t point = group_[i];
