@@ -145,10 +145,14 @@ bool GoBoard::walk_group(const Stone* stones, std::size_t start) {
     // yet go on the stack in neighbour order, without a branch on which they are.
     const std::size_t neighbours[4] = {point - column, point + column, point - 1, point + 1};
     for (const std::size_t next : neighbours) {
-      const bool joins = (stones[next] == color) & (playing[next] != 0) & (visited[next] != stamp);
-      visited[next] = joins ? stamp : visited[next];
+      const std::uint32_t seen = visited[next];
+      const auto joins = static_cast<std::uint32_t>((stones[next] == color) &
+                                                    (playing[next] != 0) & (seen != stamp));
+      // The stamp where the stone joins, the old value elsewhere, by arithmetic: compilers turn
+      // a conditional store into a branch that mispredicts.
+      visited[next] = seen ^ ((seen ^ stamp) & (0u - joins));
       stack[top] = static_cast<std::uint32_t>(next);
-      top += joins ? 1 : 0;
+      top += joins;
     }
   }
   group_size_ = size;
@@ -192,8 +196,11 @@ bool GoBoard::set_stone(int x, int y, Stone stone) {
   for (unsigned k = 0; k < 4; ++k) {
     const std::size_t next = neighbours[k];
     const unsigned opposing = static_cast<unsigned>(stones[next] == opponent) & playing[next];
-    candidates |= (opposing & static_cast<unsigned>(!touches_liberty(stones, playing, next, column)))
-                  << k;
+    // The neighbours of a border cell may lie outside the grid: such a cell never counts, and
+    // the played point is probed in its place.
+    const std::size_t probe = playing[next] != 0 ? next : played;
+    candidates |=
+        (opposing & static_cast<unsigned>(!touches_liberty(stones, playing, probe, column))) << k;
   }
   for (; candidates != 0; candidates &= candidates - 1) {
     const std::size_t next = neighbours[std::countr_zero(candidates)];
