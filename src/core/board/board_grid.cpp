@@ -57,6 +57,7 @@ BoardGrid& BoardGrid::operator=(const BoardGrid& other) {
     stones_ = other.stones_;
     types_ = other.types_;
     markups_ = other.markups_;
+    markups_written_ = true;
     generation_ = next;
   }
   return *this;
@@ -68,6 +69,7 @@ BoardGrid& BoardGrid::operator=(BoardGrid&& other) noexcept {
     stones_ = std::move(other.stones_);
     types_ = std::move(other.types_);
     markups_ = std::move(other.markups_);
+    markups_written_ = true;
     generation_ = next;
   }
   return *this;
@@ -92,11 +94,13 @@ void BoardGrid::set_cell(int x, int y, const Cell& cell) {
   types_[i] = cell.type;
   stones_.stones[i] = cell.stone;
   markups_[i] = cell.markup;
+  markups_written_ = true;
 }
 
 CellRef BoardGrid::Column::operator[](int y) const {
   const std::size_t i = grid_.checked_index(x_, y);
   ++grid_.generation_;
+  grid_.markups_written_ = true;
   return CellRef{grid_.types_[i], grid_.stones_.stones[i], grid_.markups_[i]};
 }
 
@@ -119,6 +123,7 @@ void BoardGrid::clear_playing_points() {
   for (int x = 1; x <= num_x(); ++x) {
     const std::size_t first = index(x, 1);
     std::fill_n(stones_.stones.begin() + static_cast<std::ptrdiff_t>(first), rows, Stone::none());
+    if (!markups_written_) continue;
     for (std::size_t i = first; i < first + rows; ++i) {
       if (markups_[i]) markups_[i].reset();
     }

@@ -104,7 +104,11 @@ class BoardGrid {
   const Stone& stone(int x, int y) const { return stones_.stones[checked_index(x, y)]; }
   PointType& type(int x, int y) { return types_[checked_index(x, y)]; }
   PointType type(int x, int y) const { return types_[checked_index(x, y)]; }
-  std::optional<std::string>& markup(int x, int y) { return markups_[checked_index(x, y)]; }
+  std::optional<std::string>& markup(int x, int y) {
+    const std::size_t i = checked_index(x, y);
+    markups_written_ = true;
+    return markups_[i];
+  }
   const std::optional<std::string>& markup(int x, int y) const {
     return markups_[checked_index(x, y)];
   }
@@ -164,6 +168,9 @@ class BoardGrid {
   StoneLayer stones_;
   std::vector<PointType> types_;
   std::vector<std::optional<std::string>> markups_;
+  // False while no markup can have been written (no non-const access to one, no assignment
+  // from another grid): clearing the board then need not visit the markups.
+  bool markups_written_ = false;
   std::uint64_t generation_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "core/board/go_board.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -12,13 +13,14 @@ namespace vemu {
 namespace {
 
 // True when a playing point next to `point` holds no stone (`column` is the length of a grid
-// column, border included).
+// column, border included). Evaluated without a branch per neighbour: which neighbour is free
+// is as good as random, and a mispredicted branch costs more than the four tests.
 inline bool touches_liberty(const Stone* stones, const unsigned char* playing, std::size_t point,
                             std::size_t column) {
-  return (stones[point - column].is_none() && playing[point - column] != 0) ||
-         (stones[point + column].is_none() && playing[point + column] != 0) ||
-         (stones[point - 1].is_none() && playing[point - 1] != 0) ||
-         (stones[point + 1].is_none() && playing[point + 1] != 0);
+  const auto free = [&](std::size_t at) {
+    return static_cast<unsigned>(stones[at].is_none()) & playing[at];
+  };
+  return (free(point - column) | free(point + column) | free(point - 1) | free(point + 1)) != 0;
 }
 
 // The star points of a board size; only square 19, 13 and 9 boards have them.
@@ -123,27 +125,37 @@ bool GoBoard::walk_group(const Stone* stones, std::size_t start) {
   const std::size_t column = static_cast<std::size_t>(num_y()) + 2;
   const Stone color = stones[start];
   const std::uint32_t stamp = ++generation_;
-  std::uint32_t* stack = stack_.data();
-  std::uint32_t* group = group_.data();
+  const unsigned char* const playing = playing_.data();
+  std::uint32_t* const visited = visited_.data();
+  std::uint32_t* const stack = stack_.data();
+  std::uint32_t* const group = group_.data();
   std::size_t top = 0;
-  group_size_ = 0;
-  visited_[start] = stamp;
+  std::size_t size = 0;
+  visited[start] = stamp;
   stack[top++] = static_cast<std::uint32_t>(start);
   // Every point enters the stack at most once, so neither array can overflow.
   while (top != 0) {
     const std::size_t point = stack[--top];
-    group[group_size_++] = static_cast<std::uint32_t>(point);
+    group[size++] = static_cast<std::uint32_t>(point);
+    if (touches_liberty(stones, playing, point, column)) {
+      group_size_ = size;
+      return true;
+    }
+    // No neighbour is free, so each is a stone (or off the board); those of the group not seen
+    // yet go on the stack in neighbour order, without a branch on which they are.
     const std::size_t neighbours[4] = {point - column, point + column, point - 1, point + 1};
     for (const std::size_t next : neighbours) {
-      if (playing_[next] == 0 || visited_[next] == stamp) continue;
-      const Stone value = stones[next];
-      if (value.is_none()) return true;
-      if (value == color) {
-        visited_[next] = stamp;
-        stack[top++] = static_cast<std::uint32_t>(next);
-      }
+      const std::uint32_t seen = visited[next];
+      const auto joins = static_cast<std::uint32_t>((stones[next] == color) &
+                                                    (playing[next] != 0) & (seen != stamp));
+      // The stamp where the stone joins, the old value elsewhere, by arithmetic: compilers turn
+      // a conditional store into a branch that mispredicts.
+      visited[next] = seen ^ ((seen ^ stamp) & (0u - joins));
+      stack[top] = static_cast<std::uint32_t>(next);
+      top += joins;
     }
   }
+  group_size_ = size;
   return false;
 }
 
@@ -176,13 +188,25 @@ bool GoBoard::set_stone(int x, int y, Stone stone) {
   removed_.clear();
   const std::uint32_t move_start = generation_ + 1;
   const std::size_t neighbours[4] = {played - column, played + column, played - 1, played + 1};
-  for (const std::size_t next : neighbours) {
-    // A stone with an empty neighbour lives without a walk; a walk marks its group as seen so
-    // that a second stone of it is not examined again (the result would be the same).
-    if (stones[next] != opponent || playing_[next] == 0 || visited_[next] >= move_start ||
-        touches_liberty(stones, playing_.data(), next, column)) {
-      continue;
-    }
+  // The neighbours holding an opponent stone without a free neighbour of its own, one bit
+  // each, found without a branch: a stone with a free neighbour lives without a walk, and most
+  // moves leave every opponent stone such a neighbour.
+  const unsigned char* const playing = playing_.data();
+  unsigned candidates = 0;
+  for (unsigned k = 0; k < 4; ++k) {
+    const std::size_t next = neighbours[k];
+    const unsigned opposing = static_cast<unsigned>(stones[next] == opponent) & playing[next];
+    // The neighbours of a border cell may lie outside the grid: such a cell never counts, and
+    // the played point is probed in its place.
+    const std::size_t probe = playing[next] != 0 ? next : played;
+    candidates |=
+        (opposing & static_cast<unsigned>(!touches_liberty(stones, playing, probe, column))) << k;
+  }
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const std::size_t next = neighbours[std::countr_zero(candidates)];
+    // A walk marks its group as seen so that a second stone of it is not examined again (the
+    // result would be the same).
+    if (visited_[next] >= move_start) continue;
     if (walk_group(stones, next)) continue;
     for (std::size_t i = 0; i < group_size_; ++i) {
       const std::uint32_t point = group_[i];
@@ -193,26 +217,16 @@ bool GoBoard::set_stone(int x, int y, Stone stone) {
     }
   }
 
-  // A rejected move puts back exactly the points it changed.
-  const auto reject = [&] {
-    for (const std::uint32_t point : removed_) stones[point] = opponent;
-    stones[played] = replaced;
-    captured_black.resize(black_before);
-    captured_white.resize(white_before);
-    if (follow) synced_generation_ = board.stone_generation();
-    return false;
-  };
-
   // Suicide.
   if (!touches_liberty(stones, playing_.data(), played, column) && !walk_group(stones, played)) {
-    return reject();
+    return reject(stones, played, replaced, opponent, black_before, white_before, follow);
   }
 
   // Simple ko: the position may not return to the one before the previous accepted move. The
   // played point is compared first, which settles almost every move at once.
   if (previous_board && previous_board->num_x == num_x() && previous_board->num_y == num_y() &&
       previous_board->stones[played] == stones[played] && board.same_stones_as(*previous_board)) {
-    return reject();
+    return reject(stones, played, replaced, opponent, black_before, white_before, follow);
   }
 
   if (follow) {
@@ -231,6 +245,16 @@ bool GoBoard::set_stone(int x, int y, Stone stone) {
   synced_generation_ = board.stone_generation();
   synced_ko_writes_ = previous_board.writes_;
   return true;
+}
+
+bool GoBoard::reject(Stone* stones, std::size_t played, Stone replaced, Stone opponent,
+                     std::size_t black_before, std::size_t white_before, bool follow) {
+  for (const std::uint32_t point : removed_) stones[point] = opponent;
+  stones[played] = replaced;
+  captured_black.resize(black_before);
+  captured_white.resize(white_before);
+  if (follow) synced_generation_ = board.stone_generation();
+  return false;
 }
 
 std::optional<std::string> GoBoard::get_markup(int x, int y) const {

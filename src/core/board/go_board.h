@@ -169,6 +169,11 @@ class GoBoard {
   // soon as a liberty is found; returns true when the group has a liberty. Every visited point
   // is stamped with a new walk generation.
   bool walk_group(const Stone* stones, std::size_t start);
+  // Undoes a rejected set_stone: puts back exactly the points it changed (the played point
+  // held `replaced`, the points of removed_ held `opponent`) and the capture lists' lengths.
+  // Kept out of line: rejections are rare.
+  [[gnu::cold]] bool reject(Stone* stones, std::size_t played, Stone replaced, Stone opponent,
+                            std::size_t black_before, std::size_t white_before, bool follow);
   // Sizes the scratch space for the current grid and restarts the walk generations.
   void resize_scratch();
 

@@ -20,6 +20,14 @@ bool same_id(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A bit of 64 for an identifier, from its length and its first and last letters.
+std::uint64_t id_bit(std::string_view id) {
+  if (id.empty()) return 1;
+  const auto hash = static_cast<unsigned>(id.front()) * 7u + static_cast<unsigned>(id.back()) * 3u +
+                    static_cast<unsigned>(id.size());
+  return std::uint64_t{1} << (hash & 63u);
+}
+
 }  // namespace
 
 const SGFPropertyRecord* SGFNode::find(std::string_view key) const {
@@ -95,21 +103,15 @@ void SGFNode::add_child(SGFNode& child) {
   tree_->link_child(tree_->index_of(*this), tree_->index_of(child));
 }
 
-void SGFTree::link_child(std::uint32_t parent_index, std::uint32_t child_index) {
-  SGFNode& parent = *node_at(parent_index);
-  node_at(child_index)->parent_ = parent_index;
-  if (parent.last_child_ == SGFNode::kNoNode) {
-    parent.first_child_ = child_index;
-  } else {
-    node_at(parent.last_child_)->next_sibling_ = child_index;
-  }
-  parent.last_child_ = child_index;
-}
-
-SGFTree::SGFTree(std::string source, std::size_t expected_values) : source_(std::move(source)) {
+SGFTree::SGFTree(std::string source, std::size_t expected_values, std::size_t expected_nodes)
+    : source_(std::move(source)) {
   if (expected_values > 0) {
     properties_.reserve(expected_values);
     values_.reserve(expected_values);
+  }
+  while (first_chunk_shift_ < kMaxChunkShift &&
+         (std::size_t{1} << first_chunk_shift_) < expected_nodes) {
+    ++first_chunk_shift_;
   }
 }
 
@@ -124,7 +126,7 @@ std::uint32_t SGFTree::index_of(const SGFNode& node) const {
   const auto address = reinterpret_cast<std::uintptr_t>(&node);
   for (std::size_t chunk = node_count_ == 0 ? 0 : chunk_of(node_count_ - 1) + 1; chunk-- > 0;) {
     const auto first = reinterpret_cast<std::uintptr_t>(node_chunks_[chunk].get());
-    const std::size_t size = kFirstChunk << chunk;
+    const std::size_t size = chunk_capacity(chunk);
     if (address >= first && address < first + size * sizeof(SGFNode)) {
       return static_cast<std::uint32_t>(chunk_base(chunk) + (address - first) / sizeof(SGFNode));
     }
@@ -132,19 +134,18 @@ std::uint32_t SGFTree::index_of(const SGFNode& node) const {
   throw std::invalid_argument("SGF node belongs to another tree");
 }
 
-SGFNode& SGFTree::create_node() {
+SGFNode* SGFTree::open_chunk(std::uint32_t index) {
   if (node_count_ >= SGFNode::kNoNode) throw std::length_error("too many SGF nodes");
-  const auto index = static_cast<std::uint32_t>(node_count_);
   const std::size_t chunk = chunk_of(index);
-  if (!node_chunks_[chunk]) {
-    const std::size_t capacity = kFirstChunk << chunk;
-    node_chunks_[chunk].reset(static_cast<SGFNode*>(::operator new(capacity * sizeof(SGFNode))));
+  const std::size_t capacity = chunk_capacity(chunk);
+  node_chunks_[chunk].reset(static_cast<SGFNode*>(::operator new(capacity * sizeof(SGFNode))));
+  // Indices stay below kNoNode, which marks a missing link.
+  chunk_room_ = std::min<std::size_t>(capacity, SGFNode::kNoNode - index);
+  if (chunk == 0) {
+    first_chunk_ = node_chunks_[0].get();
+    first_chunk_size_ = static_cast<std::uint32_t>(capacity);
   }
-  SGFNode* const node = new (node_chunks_[chunk].get() + (index - chunk_base(chunk)))
-      SGFNode(*this, SGFNode::CreationKey());
-  ++node_count_;
-  node->first_property_ = static_cast<std::uint32_t>(properties_.size());
-  return *node;
+  return node_chunks_[chunk].get();
 }
 
 char* SGFTree::allocate_text(std::size_t size) {
@@ -307,31 +308,63 @@ std::size_t SGFTree::parse_node(SGFNode& node, std::string_view text, std::size_
   // parse_properties over the node's text.
   const std::size_t properties_before = properties_.size();
   const std::size_t values_before = values_.size();
-  const char* s = text.data();
+  const char* const s = text.data();
   const std::size_t n = text.size();
+  // The identifiers read into the node so far, one bit per hash: an identifier whose bit is
+  // clear is new, and its record is appended without searching the others.
+  std::uint64_t seen = 0;
+  for (const SGFPropertyRecord& record : node.property_records()) seen |= id_bit(record.id());
   std::size_t i = from;
   while (i < n) {
     const char c = s[i];
+    if (c >= 'A' && c <= 'Z') {
+      std::size_t j = i + 1;
+      while (j < n && s[j] >= 'A' && s[j] <= 'Z') ++j;
+      if (j >= n) return n;
+      if (s[j] != '[') {
+        i = j;
+        continue;
+      }
+      if (node.property_count_ + 1 >= kIndexFrom) break;
+      const std::string_view id(s + i, j - i);
+      const auto first = static_cast<std::uint32_t>(values_.size());
+      // The values; plain ones (no backslash) are views into the text, read right here.
+      std::size_t k = j;
+      std::uint32_t count = 0;
+      bool unterminated = false;
+      do {
+        std::size_t end = k + 1;
+        while (end < n && s[end] != ']' && s[end] != '\\') ++end;
+        if (end >= n) {
+          unterminated = true;
+          break;
+        }
+        if (s[end] == '\\') {
+          count += read_values(s, n, k, unterminated);
+          break;
+        }
+        values_.emplace_back(s + k + 1, end - k - 1);
+        ++count;
+        k = end + 1;
+      } while (k < n && s[k] == '[');
+      if (count > 0) {
+        const std::uint64_t bit = id_bit(id);
+        if ((seen & bit) == 0 &&
+            node.first_property_ + node.property_count_ == properties_.size()) {
+          properties_.push_back(SGFPropertyRecord{id.data(), first, count});
+          ++node.property_count_;
+        } else {
+          put_property(node, id, first, count);
+        }
+        seen |= bit;
+      }
+      if (unterminated) return n;
+      i = k;
+      continue;
+    }
     if (c == ';' || c == '(' || c == ')') return i;
     if (c == '[') break;
-    if (c < 'A' || c > 'Z') {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j < n && s[j] >= 'A' && s[j] <= 'Z') ++j;
-    if (j >= n || s[j] != '[') {
-      i = j;
-      continue;
-    }
-    if (node.property_count_ + 1 >= kIndexFrom) break;
-    const auto first = static_cast<std::uint32_t>(values_.size());
-    std::size_t k = j;
-    bool unterminated = false;
-    const std::uint32_t count = read_values(s, n, k, unterminated);
-    if (count > 0) put_property(node, std::string_view(s + i, j - i), first, count);
-    if (unterminated) return n;
-    i = k;
+    ++i;
   }
   if (i >= n) return n;
   // The general path, from a clean node.

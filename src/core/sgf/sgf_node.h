@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -104,21 +105,23 @@ class SGFTree {
  public:
   SGFTree() = default;
   // Adopts `source` as the text that value views may point into. `expected_values` sizes the
-  // storage of property records and values for about that many values (more may still be read);
+  // storage of property records and values for about that many values, and `expected_nodes`
+  // the first block of nodes for about that many nodes (more of either may still be read);
   // storage reserved and never used costs address space, not memory.
-  explicit SGFTree(std::string source, std::size_t expected_values = 0);
+  explicit SGFTree(std::string source, std::size_t expected_values = 0,
+                   std::size_t expected_nodes = 0);
   SGFTree(const SGFTree&) = delete;
   SGFTree& operator=(const SGFTree&) = delete;
   ~SGFTree();
 
   // A new node without properties, children or parent; its index is node_count() - 1.
-  SGFNode& create_node();
+  inline SGFNode& create_node();
   // The node with index `index` (below node_count()), in the order of creation.
   SGFNode& node(std::uint32_t index) { return *node_at(index); }
   // The index of a node of this tree; std::invalid_argument for a node of another tree.
   std::uint32_t index_of(const SGFNode& node) const;
   // SGFNode::add_child by indices, for readers that know them: `child` has no parent yet.
-  void link_child(std::uint32_t parent, std::uint32_t child);
+  inline void link_child(std::uint32_t parent, std::uint32_t child);
 
   // The adopted source text.
   std::string_view source() const { return source_; }
@@ -146,21 +149,31 @@ class SGFTree {
   friend class SGFNode;
 
   // From this many properties on, a node's identifiers are looked up in a hash index.
-  static constexpr std::uint32_t kIndexFrom = 8;
+  static constexpr std::uint32_t kIndexFrom = 32;
 
-  // Nodes live in chunks that never move; chunk k holds 64 << k nodes, from index 64 * (2^k - 1).
-  static constexpr std::size_t kFirstChunk = 64;
+  // Nodes live in chunks that never move; chunk k holds F << k nodes, from index F * (2^k - 1),
+  // where F = 1 << first_chunk_shift_ is a power of two from 64 to 65536 chosen at construction
+  // (a record of a few hundred moves then takes one chunk).
+  static constexpr unsigned kMinChunkShift = 6;
+  static constexpr unsigned kMaxChunkShift = 16;
   static constexpr std::size_t kChunks = 27;  // enough for every 32-bit index
-  static std::size_t chunk_of(std::uint32_t index) {
-    return static_cast<std::size_t>(std::bit_width(index / kFirstChunk + 1)) - 1;
+  std::size_t chunk_of(std::uint32_t index) const {
+    return static_cast<std::size_t>(std::bit_width((index >> first_chunk_shift_) + 1u)) - 1;
   }
-  static std::size_t chunk_base(std::size_t chunk) {
-    return kFirstChunk * ((std::size_t{1} << chunk) - 1);
+  std::size_t chunk_base(std::size_t chunk) const {
+    return ((std::size_t{1} << chunk) - 1) << first_chunk_shift_;
+  }
+  std::size_t chunk_capacity(std::size_t chunk) const {
+    return std::size_t{1} << (first_chunk_shift_ + chunk);
   }
   SGFNode* node_at(std::uint32_t index) const {
+    // Most records fit in the first chunk.
+    if (index < first_chunk_size_) return first_chunk_ + index;
     const std::size_t chunk = chunk_of(index);
     return node_chunks_[chunk].get() + (index - chunk_base(chunk));
   }
+  // Allocates the chunk that node `index` opens; returns its first node.
+  SGFNode* open_chunk(std::uint32_t index);
 
   // Reads the bracketed values that start at s[k] == "[" into values_, moves k past the last
   // one and returns their number; `unterminated` tells that a value ran to the end of the text
@@ -180,6 +193,13 @@ class SGFTree {
   };
   std::array<std::unique_ptr<SGFNode, ChunkRelease>, kChunks> node_chunks_;
   std::size_t node_count_ = 0;
+  unsigned first_chunk_shift_ = kMinChunkShift;
+  // The first chunk and its size, once it is allocated (0 before).
+  SGFNode* first_chunk_ = nullptr;
+  std::uint32_t first_chunk_size_ = 0;
+  // Where the next node goes and how many more fit in its chunk.
+  SGFNode* next_node_ = nullptr;
+  std::size_t chunk_room_ = 0;
   std::vector<SGFPropertyRecord> properties_;
   std::vector<std::string_view> values_;
   // Decoded values and texts set later, packed into blocks that never move.
@@ -187,6 +207,27 @@ class SGFTree {
   std::size_t text_block_size_ = 0;
   std::size_t text_block_used_ = 0;
 };
+
+inline SGFNode& SGFTree::create_node() {
+  if (chunk_room_ == 0) next_node_ = open_chunk(static_cast<std::uint32_t>(node_count_));
+  SGFNode* const node = new (next_node_) SGFNode(*this, SGFNode::CreationKey());
+  ++next_node_;
+  --chunk_room_;
+  ++node_count_;
+  node->first_property_ = static_cast<std::uint32_t>(properties_.size());
+  return *node;
+}
+
+inline void SGFTree::link_child(std::uint32_t parent_index, std::uint32_t child_index) {
+  SGFNode& parent = *node_at(parent_index);
+  node_at(child_index)->parent_ = parent_index;
+  if (parent.last_child_ == SGFNode::kNoNode) {
+    parent.first_child_ = child_index;
+  } else {
+    node_at(parent.last_child_)->next_sibling_ = child_index;
+  }
+  parent.last_child_ = child_index;
+}
 
 inline std::span<const SGFPropertyRecord> SGFNode::property_records() const {
   return {tree_->properties_.data() + first_property_, property_count_};

@@ -7,24 +7,29 @@
 namespace vemu {
 
 SGFNodeText SGFNodeText::of(const SGFNode& node) {
-  // One pass over the node's properties finds its move and its comment.
-  std::optional<std::string_view> black, white;
+  // One pass over the node's properties finds its move and its comment. Only identifiers of
+  // one letter matter: a stored identifier ends at its "[" (in the text) or at a NUL (a copy),
+  // so the character after the letter tells them apart without measuring the identifier.
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::uint32_t black = kNone;
+  std::uint32_t white = kNone;
   SGFNodeText text;
   for (const SGFPropertyRecord& record : node.property_records()) {
-    const std::string_view identifier = record.id();
-    if (record.value_count == 0 || identifier.size() != 1) continue;
-    const char id = identifier[0];
+    const char id = record.id_start[0];
+    if (id != 'B' && id != 'W' && id != 'C') continue;
+    if (record.id_start[1] != '[' && record.id_start[1] != '\0') continue;
+    if (record.value_count == 0) continue;
     if (id == 'B') {
-      black = node.value(record.first_value);
+      black = record.first_value;
     } else if (id == 'W') {
-      white = node.value(record.first_value);
-    } else if (id == 'C') {
+      white = record.first_value;
+    } else {
       text.comment = node.value(record.first_value);
     }
   }
-  if (black || white) {
-    text.color = black ? 'B' : 'W';
-    text.point = black ? *black : *white;
+  if (black != kNone || white != kNone) {
+    text.color = black != kNone ? 'B' : 'W';
+    text.point = node.value(black != kNone ? black : white);
   }
   return text;
 }
@@ -148,8 +153,15 @@ void SGFParser::extract_lines(const SGFNode& root, SGFSummary& summary) const {
   };
   const auto visit = [&](const SGFNode&, const SGFNodeText& text, int moves_in_line) {
     if (text.color != 0) {
-      open_lines.back().emplace_back(std::string(1, text.color), std::string(text.point),
-                                     moves_in_line);
+      SGFMove& move = open_lines.back().emplace_back();
+      move.color.assign(1, text.color);
+      // Most points are two letters: appended one by one, they need no call to copy them.
+      if (text.point.size() <= 2) {
+        for (const char c : text.point) move.point.push_back(c);
+      } else {
+        move.point.assign(text.point);
+      }
+      move.number = moves_in_line;
     }
     if (text.comment) {
       std::string comment(*text.comment);

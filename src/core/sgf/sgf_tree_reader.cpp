@@ -1,5 +1,6 @@
 // The tree reader and the fallback reader of SGFParser.
 #include <algorithm>
+#include <cstring>
 
 #include "core/sgf/sgf_parser.h"
 
@@ -33,6 +34,54 @@ bool is_blank(std::string_view text) {
     if (!is_space(c)) return false;
   }
   return true;
+}
+
+struct Counts {
+  std::size_t brackets = 0;    // "["
+  std::size_t openings = 0;    // "("
+  std::size_t semicolons = 0;  // ";"
+};
+
+// Sixteen bytes as one vector of the compiler's vector extension (GCC and Clang), which turns
+// into plain vector instructions on any target at any optimisation level.
+using Bytes = unsigned char __attribute__((vector_size(16)));
+
+std::size_t lane_sum(Bytes lanes) {
+  std::size_t sum = 0;
+  for (int i = 0; i < 16; ++i) sum += lanes[i];
+  return sum;
+}
+
+Counts count_delimiters(std::string_view text) {
+  // Sixteen bytes at a time into byte-wide counters (a comparison gives all ones, that is -1,
+  // per equal byte), summed up every 255 steps before they can overflow.
+  Counts counts;
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left >= 16) {
+    const std::size_t steps = std::min<std::size_t>(left / 16, 255);
+    Bytes brackets{};
+    Bytes openings{};
+    Bytes semicolons{};
+    for (std::size_t k = 0; k < steps; ++k) {
+      Bytes v;
+      std::memcpy(&v, p + 16 * k, 16);
+      brackets -= reinterpret_cast<Bytes>(v == '[');
+      openings -= reinterpret_cast<Bytes>(v == '(');
+      semicolons -= reinterpret_cast<Bytes>(v == ';');
+    }
+    counts.brackets += lane_sum(brackets);
+    counts.openings += lane_sum(openings);
+    counts.semicolons += lane_sum(semicolons);
+    p += 16 * steps;
+    left -= 16 * steps;
+  }
+  for (; left > 0; --left, ++p) {
+    counts.brackets += *p == '[';
+    counts.openings += *p == '(';
+    counts.semicolons += *p == ';';
+  }
+  return counts;
 }
 
 // Reads the first game tree of `text`, which starts with "(". Nested trees are kept on an
@@ -144,16 +193,13 @@ SGFParser::AdoptedTree SGFParser::adopt_tree(std::string&& sgf_text) {
   }
   // Every value starts at a "[", so their count bounds the values and the properties; the
   // storage is reserved once, and a long record never pays for copies while it grows. The
-  // same pass counts the "(" that bound the nesting of the game tree.
-  std::size_t brackets = 0;
-  std::size_t openings = 0;
-  for (const char c : sgf_text) {
-    brackets += c == '[';
-    openings += c == '(';
-  }
-  AdoptedTree read{std::make_shared<SGFTree>(std::move(sgf_text), brackets)};
+  // same pass counts the "(" that bound the nesting of the game tree and the ";" that bound
+  // its nodes.
+  const Counts counts = count_delimiters(sgf_text);
+  AdoptedTree read{
+      std::make_shared<SGFTree>(std::move(sgf_text), counts.brackets, counts.semicolons + 1)};
   const std::string_view text = read.tree->source();
-  read.root = text.front() == '(' ? read_game_tree(*read.tree, text, openings)
+  read.root = text.front() == '(' ? read_game_tree(*read.tree, text, counts.openings)
                                   : read_fallback_line(*read.tree, text);
   return read;
 }
