@@ -350,7 +350,9 @@ TEST(GoBoardState, ClearingRemovesMarkupsHoweverTheyWereWritten) {
   const std::function<void(GoBoard&)> writers[] = {
       [](GoBoard& b) { b.board.markup(3, 3) = "Square"; },
       [](GoBoard& b) { b.board[3][3].markup = "Square"; },
-      [](GoBoard& b) { b.board.set_cell(3, 3, Cell{PointType::Empty, Stone::none(), "Square"}); },
+      [](GoBoard& b) {
+        b.board.set_cell(3, 3, Cell{PointType::Empty, Stone::none(), "Square"});
+      },
       [](GoBoard& b) {
         GoBoard other;
         other.board.markup(3, 3) = "Square";
