@@ -146,8 +146,8 @@ bool GoBoard::walk_group(const Stone* stones, std::size_t start) {
     const std::size_t neighbours[4] = {point - column, point + column, point - 1, point + 1};
     for (const std::size_t next : neighbours) {
       const std::uint32_t seen = visited[next];
-      const auto joins = static_cast<std::uint32_t>((stones[next] == color) &
-                                                    (playing[next] != 0) & (seen != stamp));
+      const auto joins = static_cast<std::uint32_t>((stones[next] == color) & (playing[next] != 0) &
+                                                    (seen != stamp));
       // The stamp where the stone joins, the old value elsewhere, by arithmetic: compilers turn
       // a conditional store into a branch that mispredicts.
       visited[next] = seen ^ ((seen ^ stamp) & (0u - joins));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -342,6 +343,35 @@ TEST(GoBoardState, ClearBoardAndClearTools) {
   capture.clear_board();
   EXPECT_FALSE(capture.previous_board.has_value());
   EXPECT_EQ(capture.get_captures(), std::make_pair(0, 0));
+}
+
+// Clearing skips the markups while none can have been written; every way of writing one counts.
+TEST(GoBoardState, ClearingRemovesMarkupsHoweverTheyWereWritten) {
+  const std::function<void(GoBoard&)> writers[] = {
+      [](GoBoard& b) { b.board.markup(3, 3) = "Square"; },
+      [](GoBoard& b) { b.board[3][3].markup = "Square"; },
+      [](GoBoard& b) {
+        b.board.set_cell(3, 3, Cell{PointType::Empty, Stone::none(), "Square"});
+      },
+      [](GoBoard& b) {
+        GoBoard other;
+        other.board.markup(3, 3) = "Square";
+        b.set_board_state(other.get_board_state());
+      },
+      [](GoBoard& b) {
+        GoBoard other;
+        other.board.markup(3, 3) = "Square";
+        b.board = other.board;
+      },
+  };
+  for (const auto& write : writers) {
+    GoBoard board;
+    board.clear_board();
+    write(board);
+    ASSERT_EQ(board.get_markup(3, 3), "Square");
+    board.clear_board();
+    EXPECT_FALSE(board.get_markup(3, 3).has_value());
+  }
 }
 
 TEST(GoBoardState, UndoRedoMoveOnlyTheGrid) {
