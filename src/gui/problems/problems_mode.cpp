@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -155,8 +156,10 @@ void ProblemsMode::_build_left(QWidget* column) {
     radio->setObjectName(qs("difficulty_" + value));
     radio->setChecked(index == 0);
     difficulty_group_->addButton(radio, index++);
-    connect(radio, &QRadioButton::clicked, this,
-            [this, value = value] { _on_difficulty_changed(value); });
+    // toggled, not clicked: a screen reader's toggle action checks the button without a click.
+    connect(radio, &QRadioButton::toggled, this, [this, value = value](bool checked) {
+      if (checked) _on_difficulty_changed(value);
+    });
     levels_layout->addWidget(radio);
   }
   layout->addWidget(levels);
@@ -170,7 +173,7 @@ void ProblemsMode::_build_left(QWidget* column) {
     QPushButton* button =
         make_button(types, label, QString("problem_type_%1").arg(type_index++), 25, true);
     button->setCheckable(true);
-    connect(button, &QPushButton::clicked, this,
+    connect(button, &QPushButton::toggled, this,
             [this, value = value] { _on_type_clicked(value); });
     type_buttons_.push_back(button);
     types_layout->addWidget(button);
@@ -394,6 +397,7 @@ void ProblemsMode::_on_type_clicked(const std::string& type) {
   reviewing_ = false;
   const auto& all = problem_types();
   for (std::size_t i = 0; i < type_buttons_.size() && i < all.size(); ++i) {
+    const QSignalBlocker quiet(type_buttons_[i]);
     type_buttons_[i]->setChecked(current_type_ == all[i].second);
   }
   logger().info("Problem type changed to: {}", current_type_.value_or("any"));

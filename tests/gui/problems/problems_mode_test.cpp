@@ -150,6 +150,18 @@ TEST_F(ProblemsModeTest, LevelsAndTypesChooseTheProblems) {
   EXPECT_FALSE(tesuji->isChecked());
   EXPECT_EQ(mode.problems().size(), 2u);
 
+  // A screen reader's toggle action checks a button without clicking it; it chooses all the same.
+  tesuji->toggle();
+  EXPECT_EQ(mode.current_type(), std::optional<std::string>("Tesuji"));
+  EXPECT_EQ(mode.problems().size(), 1u);
+  tesuji->toggle();
+  EXPECT_EQ(mode.current_type(), std::nullopt);
+  find<QRadioButton>("difficulty_Dan")->toggle();
+  EXPECT_EQ(mode.current_difficulty(), "Dan");
+  EXPECT_EQ(find<QLabel>("problems_board_title")->text().toStdString(), "Hard one");
+  find<QRadioButton>("difficulty_Beginner")->click();
+  EXPECT_EQ(mode.problems().size(), 2u);
+
   find<QRadioButton>("difficulty_Dan")->click();
   EXPECT_EQ(mode.current_difficulty(), "Dan");
   EXPECT_EQ(find<QLabel>("problems_board_title")->text().toStdString(), "Hard one");
