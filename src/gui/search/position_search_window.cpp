@@ -361,10 +361,11 @@ void PositionSearchWindow::_show_result(const search::SearchResult& result) {
   }
   continuations_board_->set_letters(std::move(letters));
   continuations_board_->redraw();
-  status_->setText(QString("%1 games, %2 hits. The game list shows them; double-click a game to "
-                           "view it at the hit.")
-                       .arg(result.games)
-                       .arg(result.total_hits));
+  QString status = QString("%1 games, %2 hits.").arg(result.games).arg(result.total_hits);
+  if (!show_all_button_->isHidden()) {
+    status += " The game list shows them; double-click a game to view it at the hit.";
+  }
+  status_->setText(status);
   std::map<std::int64_t, int> first;
   for (const search::SearchHit& hit : result.hits) first.emplace(hit.game_id, hit.move_number);
   if (on_hits) on_hits(first);

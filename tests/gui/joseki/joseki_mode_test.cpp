@@ -426,6 +426,13 @@ TEST_F(JosekiModeTest, SearchPositionLooksForTheCornerOfTheBoardInTheGamesCollec
   EXPECT_EQ(pattern.height, 7);
   EXPECT_EQ(pattern.x, 0);
   EXPECT_EQ(pattern.y, 0);
+
+  // The answer speaks of no game list: the joseki screen has none.
+  search->_search();
+  ASSERT_NE(search->runner(), nullptr);
+  search->runner()->wait_for_worker();
+  scheduler_.advance(SearchRunner::kPollMs);
+  EXPECT_EQ(search->status_label()->text().toStdString(), "0 games, 0 hits.");
 }
 
 }  // namespace
