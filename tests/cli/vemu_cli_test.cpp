@@ -82,7 +82,7 @@ TEST_F(VemuCliTest, HelpVersionAndUsageErrorsTouchNoFile) {
     int status;
     std::string text;  // expected in standard output (status 0) or standard error
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"--help", 0, "import"},
       {"help", 0, "Subcommands:"},
       {"--version", 0, "vemu "},
@@ -97,13 +97,18 @@ TEST_F(VemuCliTest, HelpVersionAndUsageErrorsTouchNoFile) {
       {"games --sort Colour", 2, "--sort"},
       {"export 12 out.sgf", 2, "--db"},
       {"export --db x.db twelve out.sgf", 2, "ID"},
-      {"export-board game.sgf out.png", 2, ".pdf or .svg"},
       {"joseki-import", 2, "SGF is required"},
       {"joseki-mine games.db", 2, "--out is required"},
       {"joseki-mine games.db --out m.sgf --min-games 0", 2, "--min-games"},
       {"nosuch", 2, "unknown command 'nosuch'"},
       {"", 2, "Usage: vemu"},
   };
+  // The drawing subcommands exist only in a build with the interface.
+  if (VEMU_DRAWS) {
+    cases.push_back({"export-board game.sgf out.png", 2, ".pdf or .svg"});
+  } else {
+    cases.push_back({"export-board game.sgf out.png", 2, "unknown command 'export-board'"});
+  }
   for (const auto& c : cases) {
     const Outcome outcome = vemu(c.args);
     EXPECT_EQ(outcome.status, c.status) << c.args << "\n" << outcome.err;
