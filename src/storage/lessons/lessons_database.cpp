@@ -306,8 +306,8 @@ bool LessonsDatabase::delete_lesson(std::int64_t lesson_id) {
   // The cascades do this too; removing the dependent rows here as well keeps files whose older
   // tables were declared without them clean.
   const char* const statements[] = {
-      "DELETE FROM variation_comments WHERE variation_id IN "
-      "(SELECT id FROM lesson_variations WHERE lesson_id = ?)",
+      ("DELETE FROM variation_comments WHERE variation_id IN "
+       "(SELECT id FROM lesson_variations WHERE lesson_id = ?)"),
       "DELETE FROM lesson_variations WHERE lesson_id = ?",
       "DELETE FROM lesson_statistics WHERE lesson_id = ?",
   };
