@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "core/board/go_board.h"
@@ -190,22 +191,15 @@ std::optional<SearchBoardView::Region> PositionSearchWindow::corner_region_of(
   if (x1 < 0) return std::nullopt;
   constexpr int kMargin = 2;
   constexpr int kMinSide = 7;
+  // Along one axis: the half of the board holding the stones' middle, from its edge out to two
+  // lines past the farthest stone.
+  auto span = [](int low, int high) -> std::pair<int, int> {
+    if (low + high <= 18) return {0, std::min(18, std::max(high + kMargin, kMinSide - 1))};
+    return {std::max(0, std::min(low - kMargin, 19 - kMinSide)), 18};
+  };
   SearchBoardView::Region region;
-  // Left or right half by the stones' middle; the region reaches that edge.
-  if (x0 + x1 <= 18) {
-    region.x0 = 0;
-    region.x1 = std::min(18, std::max(x1 + kMargin, kMinSide - 1));
-  } else {
-    region.x1 = 18;
-    region.x0 = std::max(0, std::min(x0 - kMargin, 19 - kMinSide));
-  }
-  if (y0 + y1 <= 18) {
-    region.y0 = 0;
-    region.y1 = std::min(18, std::max(y1 + kMargin, kMinSide - 1));
-  } else {
-    region.y1 = 18;
-    region.y0 = std::max(0, std::min(y0 - kMargin, 19 - kMinSide));
-  }
+  std::tie(region.x0, region.x1) = span(x0, x1);
+  std::tie(region.y0, region.y1) = span(y0, y1);
   return region;
 }
 
