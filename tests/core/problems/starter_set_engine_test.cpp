@@ -94,48 +94,23 @@ class StarterSetEngineCheck {
   // The level a reading goal needs: 2 outright, 1 exactly a ko.
   static int needed(const std::string& kind) { return kind.rfind("ko-", 0) == 0 ? 1 : 2; }
 
-  // The solver's standing with the opponent to move: 2 the goal holds outright, 1 the opponent
-  // can only overturn it through a ko, 0 it is lost; absent for an unclear result (a gain or a
-  // loss of some stones, codes 4 and 5).
-  std::optional<int> standing_opponent_first(const std::string& kind, const std::string& target) {
+  // The solver's standing when `solver_first` says who moves next: 2 the goal holds (or is
+  // reached) outright, 1 only through a ko, 0 it is lost (or out of reach); absent for an
+  // unclear result (a gain or a loss of some stones, codes 4 and 5). The side to move reads for
+  // its own aim: the attacker asks attack/owl_attack, the defender defend/owl_defend.
+  std::optional<int> standing(const std::string& kind, const std::string& target,
+                              bool solver_first) {
     const bool attacking = kind == "kill" || kind == "ko-kill" || kind == "capture";
     if (captured(target)) return attacking ? 2 : 0;
-    const char* command = kind == "save"      ? "attack "
-                          : kind == "capture" ? "defend "
-                          : attacking         ? "owl_defend "
-                                              : "owl_attack ";
-    switch (read(command + target)) {
-      case 0:
-        return 2;
-      case 1:
-        return 0;
-      case 2:
-      case 3:
-        return 1;
-      default:
-        return std::nullopt;
-    }
-  }
-
-  // The best the solver can reach moving first: 2 outright, 1 a ko, 0 nothing.
-  std::optional<int> standing_solver_first(const std::string& kind, const std::string& target) {
-    const bool attacking = kind == "kill" || kind == "ko-kill" || kind == "capture";
-    if (captured(target)) return attacking ? 2 : 0;
-    const char* command = kind == "save"      ? "defend "
-                          : kind == "capture" ? "attack "
-                          : attacking         ? "owl_attack "
-                                              : "owl_defend ";
-    switch (read(command + target)) {
-      case 0:
-        return 0;
-      case 1:
-        return 2;
-      case 2:
-      case 3:
-        return 1;
-      default:
-        return std::nullopt;
-    }
+    const bool tactical = kind == "save" || kind == "capture";
+    const bool mover_attacks = attacking == solver_first;
+    const std::string command =
+        std::string(tactical ? "" : "owl_") + (mover_attacks ? "attack " : "defend ");
+    const int code = read(command + target);
+    if (code == 2 || code == 3) return 1;
+    if (code != 0 && code != 1) return std::nullopt;
+    // Code 1: the side to move succeeds.
+    return (code == 1) == solver_first ? 2 : 0;
   }
 
   // The result of a play-out: Black's area score, and whether it left the position settled
@@ -403,7 +378,7 @@ TEST(StarterProblemSet, EveryProblemPassesTheEngineCheck) {
         ++right_lines;
         EXPECT_EQ(leaf.color, p.to_play) << "a right line ends with the solver's move";
         if (reading_goal) {
-          EXPECT_EQ(check.standing_opponent_first(goal->kind, goal->target),
+          EXPECT_EQ(check.standing(goal->kind, goal->target, /*solver_first=*/false),
                     StarterSetEngineCheck::needed(goal->kind))
               << "right line " << moves << "goal " << p.goal;
         } else {
@@ -414,7 +389,7 @@ TEST(StarterProblemSet, EveryProblemPassesTheEngineCheck) {
       } else {
         ++wrong_lines;
         if (reading_goal) {
-          const auto best = check.standing_solver_first(goal->kind, goal->target);
+          const auto best = check.standing(goal->kind, goal->target, /*solver_first=*/true);
           EXPECT_TRUE(best.has_value() && *best < StarterSetEngineCheck::needed(goal->kind))
               << "wrong try " << moves << "goal " << p.goal;
         } else {
