@@ -44,9 +44,9 @@ JosekiMode::JosekiMode(QWidget* parent_frame, nlohmann::json settings, bool admi
       settings_(settings.is_object() ? std::move(settings) : nlohmann::json::object()),
       admin_mode_(admin_mode),
       study_window_(study_window),
-      joseki_settings_(options.settings_path) {
+      joseki_settings_(options.settings_path),
+      collection_(options.collection) {
   setObjectName("joseki_mode");
-  options_ = options;
   joseki_settings_.load();
   if (!admin_mode_) {
     try {

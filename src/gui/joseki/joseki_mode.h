@@ -31,10 +31,10 @@ class QWidget;
 namespace vemu {
 
 class JosekiBoardView;
-class PositionSearchWindow;
 class JosekiDatabaseV2;
 class JosekiLessonForm;
 class LessonsDatabase;
+class PositionSearchWindow;
 class JosekiNavigator;
 class JosekiTraining;
 class StudyMainWindow;
@@ -233,7 +233,8 @@ class JosekiMode : public QObject {
   std::chrono::steady_clock::time_point start_time_;
   TimerHandle end_of_variant_timer_ = 0;
   bool view_counts_reported_ = false;
-  JosekiModeOptions options_;
+  // The games collection "🔍 Search Position" looks in (JosekiModeOptions::collection).
+  std::optional<std::filesystem::path> collection_;
   QPointer<PositionSearchWindow> search_window_;
 
   QWidget* root_ = nullptr;

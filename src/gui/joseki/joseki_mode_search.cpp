@@ -16,7 +16,7 @@ PositionSearchWindow* JosekiMode::search_window() const { return search_window_.
 
 void JosekiMode::_search_position() {
   const std::filesystem::path collection =
-      options_.collection.value_or(StudyGamesMainWindow::resolve_games_db_path());
+      collection_.value_or(StudyGamesMainWindow::resolve_games_db_path());
   std::error_code error;
   if (!std::filesystem::exists(collection, error)) {
     prompts().show_info("Search Position",
