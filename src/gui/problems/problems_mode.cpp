@@ -38,6 +38,24 @@ spdlog::logger& logger() { return log("problems_mode"); }
 
 constexpr int kBoardPixels = 440;
 
+
+// What a set's import did, for its report box: the counts, then the first 20 problems (or files)
+// that could not be read.
+std::string load_report_text(const ProblemImportReport& report) {
+  std::string text = std::string(report.cancelled ? "Loading stopped.\n" : "") +
+                     "Problems added: " + std::to_string(report.added) +
+                     "\nAlready stored: " + std::to_string(report.duplicates);
+  if (report.errors.empty()) return text;
+  text += "\nNot loaded: " + std::to_string(report.errors.size()) + "\n\n";
+  for (std::size_t i = 0; i < report.errors.size() && i < 20; ++i) {
+    text += report.errors[i] + "\n";
+  }
+  if (report.errors.size() > 20) {
+    text += "... and " + std::to_string(report.errors.size() - 20) + " more\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 ProblemsMode::ProblemsMode(QWidget* parent_frame, nlohmann::json settings, const Clock* clock)
@@ -453,23 +471,12 @@ void ProblemsMode::_import_set(const std::string& path) {
           prompts().show_error("Error", "Failed to load problem set: " + *failure);
           return;
         }
-        std::string text = std::string(report->cancelled ? "Loading stopped.\n" : "") +
-                           "Problems added: " + std::to_string(report->added) +
-                           "\nAlready stored: " + std::to_string(report->duplicates);
         self->reviewing_ = false;
         self->_reload_list(true);
-        if (!report->errors.empty()) {
-          text += "\nNot loaded: " + std::to_string(report->errors.size());
-          std::string details;
-          for (std::size_t i = 0; i < report->errors.size() && i < 20; ++i) {
-            details += report->errors[i] + "\n";
-          }
-          if (report->errors.size() > 20) {
-            details += "... and " + std::to_string(report->errors.size() - 20) + " more\n";
-          }
-          prompts().show_warning("Load Set", text + "\n\n" + details);
+        if (report->errors.empty()) {
+          prompts().show_info("Load Set", load_report_text(*report));
         } else {
-          prompts().show_info("Load Set", text);
+          prompts().show_warning("Load Set", load_report_text(*report));
         }
       });
   load_runner_->start();

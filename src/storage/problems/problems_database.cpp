@@ -5,7 +5,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "core/problems/problem.h"
@@ -196,30 +198,15 @@ ProblemImportReport ProblemsDatabase::import_path(const std::filesystem::path& p
                                                   const ImportProgress& progress,
                                                   const CancelCheck& cancelled) {
   ProblemImportReport report;
-  // Reads one file or member; a level or type that is not ours stops the whole import.
-  auto import_one = [&](const std::string& name, const std::function<std::string()>& read) {
-    try {
-      merge(report, import_text(read(), name, level, type));
-    } catch (const std::invalid_argument&) {
-      throw;
-    } catch (const std::exception& e) {
-      report.errors.push_back(name + ": " + e.what());
-    }
+  // Each file or member to read: the name shown while it loads, the name it is stored and
+  // reported under, and how to read it.
+  struct Source {
+    std::string shown;
+    std::string name;
+    std::function<std::string()> read;
   };
-  // Goes through `names`, reporting progress and asking for cancellation before each.
-  auto import_all = [&](const std::vector<std::string>& names,
-                        const std::function<void(std::size_t)>& import_at) {
-    const int total = static_cast<int>(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (cancelled && cancelled()) {
-        report.cancelled = true;
-        return;
-      }
-      if (progress) progress(static_cast<int>(i), total, names[i]);
-      import_at(i);
-    }
-    if (progress) progress(total, total, {});
-  };
+  std::vector<Source> sources;
+  std::optional<ZipArchive> archive;
   if (std::filesystem::is_directory(path)) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
@@ -229,28 +216,38 @@ ProblemImportReport ProblemsDatabase::import_path(const std::filesystem::path& p
     }
     std::sort(files.begin(), files.end());
     if (files.empty()) report.errors.push_back(path.filename().string() + ": no SGF files");
-    std::vector<std::string> names;
-    for (const auto& file : files) names.push_back(file.lexically_relative(path).string());
-    import_all(names, [&](std::size_t i) {
-      import_one(files[i].filename().string(), [&] { return read_sgf_file(files[i]); });
-    });
-  } else if (is_zip(path)) {
-    ZipArchive archive(path);
-    std::vector<std::uint64_t> members;
-    std::vector<std::string> names;
-    for (std::uint64_t i = 0; i < archive.size(); ++i) {
-      std::string name = archive.name(i);
-      if (!has_sgf_suffix(name)) continue;
-      members.push_back(i);
-      names.push_back(std::move(name));
+    for (const auto& file : files) {
+      sources.push_back({file.lexically_relative(path).string(), file.filename().string(),
+                         [file] { return read_sgf_file(file); }});
     }
-    import_all(names, [&](std::size_t i) {
-      import_one(names[i], [&] { return archive.read(members[i], kMaxMemberBytes); });
-    });
+  } else if (is_zip(path)) {
+    archive.emplace(path);
+    for (std::uint64_t i = 0; i < archive->size(); ++i) {
+      const std::string name = archive->name(i);
+      if (!has_sgf_suffix(name)) continue;
+      sources.push_back({name, name, [&archive, i] { return archive->read(i, kMaxMemberBytes); }});
+    }
   } else {
     const std::string name = path.filename().string();
-    import_all({name}, [&](std::size_t) { import_one(name, [&] { return read_sgf_file(path); }); });
+    sources.push_back({name, name, [&path] { return read_sgf_file(path); }});
   }
+
+  const int total = static_cast<int>(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (cancelled && cancelled()) {
+      report.cancelled = true;
+      return report;
+    }
+    if (progress) progress(static_cast<int>(i), total, sources[i].shown);
+    try {
+      merge(report, import_text(sources[i].read(), sources[i].name, level, type));
+    } catch (const std::invalid_argument&) {
+      throw;  // a level or type that is not ours stops the whole import
+    } catch (const std::exception& e) {
+      report.errors.push_back(sources[i].name + ": " + e.what());
+    }
+  }
+  if (progress) progress(total, total, {});
   return report;
 }
 
