@@ -47,6 +47,12 @@ class Row {
   std::string text_or(std::string_view name, std::string fallback) const {
     return get_text(name).value_or(std::move(fallback));
   }
+  // The column's text without a copy; empty when the column is missing or holds no text.
+  std::string_view text_view(std::string_view name) const {
+    const Value* value = find(name);
+    const auto* text = value != nullptr ? std::get_if<std::string>(value) : nullptr;
+    return text != nullptr ? std::string_view(*text) : std::string_view();
+  }
 
   // Replaces the column's value, or appends the column.
   void set(std::string_view name, Value value);

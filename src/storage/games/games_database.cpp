@@ -306,16 +306,10 @@ void GamesDatabase::index_stored_game(std::int64_t game_id, const Row& row,
   }
   if (indexed != nullptr) {
     position_writer_->add(game_id, std::move(*indexed));
-    if (sqlite3_get_autocommit(db_->getHandle()) != 0) position_writer_->flush();
-    return;
+  } else {
+    position_writer_->add(game_id, row.text_view("SGF"), row.text_view("Game_Record"),
+                          static_cast<int>(row.int_or("Board_Size", 19)), row.text_view("Result"));
   }
-  const auto text = [&row](std::string_view name) -> std::string_view {
-    if (!row.contains(name)) return {};
-    const auto* value = std::get_if<std::string>(&row.at(name));
-    return value != nullptr ? std::string_view(*value) : std::string_view();
-  };
-  position_writer_->add(game_id, text("SGF"), text("Game_Record"),
-                        static_cast<int>(row.int_or("Board_Size", 19)), text("Result"));
   if (sqlite3_get_autocommit(db_->getHandle()) != 0) position_writer_->flush();
 }
 

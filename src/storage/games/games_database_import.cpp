@@ -104,13 +104,6 @@ struct PreparedItem {
   }
 };
 
-// A text column of a scanned row without a copy; empty when absent or not a text.
-std::string_view text_column(const Row& row, std::string_view name) {
-  if (!row.contains(name)) return {};
-  const auto* value = std::get_if<std::string>(&row.at(name));
-  return value != nullptr ? std::string_view(*value) : std::string_view();
-}
-
 struct PreparedGroup {
   std::vector<PreparedItem> items;
   std::size_t bytes = 0;
@@ -291,8 +284,8 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
         item.sgf = checked_text(load(i, item.source), item.converted);
         item.row = scan_game(item.sgf);
         item.indexed = search::PositionIndexWriter::prepare(
-            item.sgf, text_column(item.row, "Game_Record"),
-            static_cast<int>(item.row.int_or("Board_Size", 19)), text_column(item.row, "Result"));
+            item.sgf, item.row.text_view("Game_Record"),
+            static_cast<int>(item.row.int_or("Board_Size", 19)), item.row.text_view("Result"));
       } catch (const std::exception& e) {
         item.error = e.what();
       }
