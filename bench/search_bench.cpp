@@ -114,6 +114,78 @@ void BM_IndexBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 
+// The stored texts of every game, as an import hands them to the index.
+struct StoredGame {
+  std::string sgf;
+  std::string main_line;
+  int board_size = 19;
+  std::string result;
+};
+
+const std::vector<StoredGame>& stored_games() {
+  static const std::vector<StoredGame> games = [] {
+    std::vector<StoredGame> out;
+    vemu::GamesDatabase games(collection());
+    SQLite::Statement query(games.connection(),
+                            "SELECT SGF, Game_Record, Board_Size, Result FROM Games");
+    while (query.executeStep()) {
+      out.push_back({query.getColumn(0).getString(), query.getColumn(1).getString(),
+                     query.getColumn(2).isNull() ? 19 : query.getColumn(2).getInt(),
+                     query.getColumn(3).getString()});
+    }
+    return out;
+  }();
+  return games;
+}
+
+// What an import's reading thread adds for the index: packing, replaying and encoding every game.
+void BM_PrepareGames(benchmark::State& state) {
+  const std::vector<StoredGame>& games = stored_games();
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    for (const StoredGame& game : games) {
+      const PreparedGame prepared =
+          PositionIndexWriter::prepare(game.sgf, game.main_line, game.board_size, game.result);
+      entries += prepared.entries.size();
+      benchmark::DoNotOptimize(prepared);
+    }
+  }
+  state.counters["games"] = static_cast<double>(games.size());
+  state.counters["entries"] = static_cast<double>(entries);
+}
+BENCHMARK(BM_PrepareGames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What an import's database thread adds for the index: keeping the prepared games and writing
+// them out, in a new collection file (the games themselves are not stored).
+void BM_WriteIndex(benchmark::State& state) {
+  const std::vector<StoredGame>& games = stored_games();
+  std::vector<PreparedGame> prepared;
+  const fs::path copy = work_dir() / "index_only.db";
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepared.clear();
+    for (const StoredGame& game : games) {
+      prepared.push_back(
+          PositionIndexWriter::prepare(game.sgf, game.main_line, game.board_size, game.result));
+    }
+    fs::remove(copy);
+    SQLite::Database db(copy, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // The settings of a games collection during an import.
+    db.exec("PRAGMA page_size=8192; PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536");
+    state.ResumeTiming();
+    {
+      SQLite::Transaction transaction(db);
+      PositionIndexWriter writer(db);
+      std::int64_t id = 0;
+      for (PreparedGame& game : prepared) writer.add(++id, std::move(game));
+      writer.flush();
+      transaction.commit();
+    }
+  }
+  fs::remove(copy);
+}
+BENCHMARK(BM_WriteIndex)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+
 void BM_WholeBoardSearch(benchmark::State& state) {
   static const std::vector<std::vector<SearchMove>> positions = sample_positions();
   PositionIndex index(collection());

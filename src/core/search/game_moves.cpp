@@ -1,6 +1,7 @@
 #include "core/search/game_moves.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "core/search/position_key.h"
@@ -114,6 +115,17 @@ bool pack_game(std::string_view sgf, std::string_view main_line, int board_size,
   while (i < main_line.size()) {
     if (main_line[i] != ';' || i + 2 >= main_line.size()) return false;
     const char color = main_line[i + 1];
+    // The common case first: a two-letter point.
+    if (i + 5 < main_line.size() && main_line[i + 5] == ']' && main_line[i + 2] == '[' &&
+        (color == 'B' || color == 'W')) {
+      const int x = letter(main_line[i + 3]);
+      const int y = letter(main_line[i + 4]);
+      if (x >= 0 && y >= 0) {
+        moves.push_back(pack_move(SearchMove{color, x, y}));
+        i += 6;
+        continue;
+      }
+    }
     const std::size_t close = main_line.find(']', i + 3);
     if ((color != 'B' && color != 'W') || main_line[i + 2] != '[' ||
         close == std::string_view::npos) {
@@ -171,17 +183,18 @@ void index_positions(const std::vector<PackedMove>& moves, GamePositions& out) {
   record(0, i);
   int move_number = 0;
   for (; i < moves.size(); ++i) {
-    const SearchMove move = unpack_move(moves[i]);
+    const int point = packed_point(moves[i]);
+    const bool white = (moves[i] & kWhiteBit) != 0;
     ++move_number;
-    if (!move.is_pass()) {
-      const int point = move.x * kBoardSize + move.y;
-      add_point(move.color == 'W' ? out.white_points : out.black_points, point);
+    if (point < kPoints) {
+      add_point(white ? out.white_points : out.black_points, point);
       if (board.at(point) != PositionBoard::kEmpty) add_point(out.unstable_points, point);
     }
     // Past the indexed moves the board plays on without keys, for the captures.
     if (move_number == kIndexedMoves + 1) board.set_keep_keys(false);
-    board.play(move);
-    for (const int p : board.captured()) add_point(out.unstable_points, p);
+    if (board.play_at(point, white ? PositionBoard::kWhite : PositionBoard::kBlack) > 0) {
+      for (const int p : board.captured()) add_point(out.unstable_points, p);
+    }
     if (move_number <= kIndexedMoves) record(move_number, i + 1);
   }
 }
@@ -193,24 +206,28 @@ constexpr unsigned kBlackSetupCode = 363;
 constexpr unsigned kWhiteSetupCode = 364;
 constexpr unsigned kUnstableCode = 365;
 
+// Writes 9-bit codes into `out`, which the caller sized for all of them (put() does not grow it);
+// finish() cuts it to the bytes written.
 class CodeWriter {
  public:
-  explicit CodeWriter(std::vector<unsigned char>& out) : out_(out) {}
+  explicit CodeWriter(std::vector<unsigned char>& out) : out_(out), next_(out.data()) {}
   void put(unsigned code) {
     bits_ |= static_cast<std::uint32_t>(code) << count_;
     count_ += 9;
     while (count_ >= 8) {
-      out_.push_back(static_cast<unsigned char>(bits_));
+      *next_++ = static_cast<unsigned char>(bits_);
       bits_ >>= 8;
       count_ -= 8;
     }
   }
   void finish() {
-    if (count_ > 0) out_.push_back(static_cast<unsigned char>(bits_));
+    if (count_ > 0) *next_++ = static_cast<unsigned char>(bits_);
+    out_.resize(static_cast<std::size_t>(next_ - out_.data()));
   }
 
  private:
   std::vector<unsigned char>& out_;
+  unsigned char* next_;
   std::uint32_t bits_ = 0;
   int count_ = 0;
 };
@@ -219,8 +236,10 @@ class CodeWriter {
 
 std::vector<unsigned char> encode_game(const std::vector<PackedMove>& moves,
                                        const PointSet& unstable_points) {
-  std::vector<unsigned char> out;
-  out.reserve(moves.size() * 9 / 8 + 16);
+  // At most two codes a move or setup stone, then the unstable mark and one code a point.
+  std::size_t most_codes = 2 * moves.size() + 1;
+  for (const std::uint64_t word : unstable_points) most_codes += std::popcount(word);
+  std::vector<unsigned char> out(most_codes * 9 / 8 + 2);
   CodeWriter writer(out);
   bool white_next = false;
   for (const PackedMove m : moves) {
@@ -235,11 +254,12 @@ std::vector<unsigned char> encode_game(const std::vector<PackedMove>& moves,
     white_next = !white;
   }
   bool first = true;
-  for (int p = 0; p < kPoints; ++p) {
-    if (!has_point(unstable_points, p)) continue;
-    if (first) writer.put(kUnstableCode);
-    first = false;
-    writer.put(static_cast<unsigned>(p));
+  for (std::size_t word = 0; word < unstable_points.size(); ++word) {
+    for (std::uint64_t bits = unstable_points[word]; bits != 0; bits &= bits - 1) {
+      if (first) writer.put(kUnstableCode);
+      first = false;
+      writer.put(static_cast<unsigned>(word * 64) + static_cast<unsigned>(std::countr_zero(bits)));
+    }
   }
   writer.finish();
   return out;

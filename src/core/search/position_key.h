@@ -19,6 +19,9 @@
 
 namespace vemu::search {
 
+// The tables a PositionBoard works with (built once).
+struct PositionTables;
+
 // A 19x19 board that plays moves with captures and keeps, for each symmetry, the Zobrist value
 // of its image, so that the key of the current position costs eight comparisons. Stones are set
 // on any point (an occupied point is overwritten) and remove the opponent groups left without a
@@ -29,6 +32,8 @@ class PositionBoard {
   static constexpr std::uint8_t kEmpty = 0;
   static constexpr std::uint8_t kBlack = 1;
   static constexpr std::uint8_t kWhite = 2;
+  // The colour of the cell beyond the board's edge (cells_[kPoints]).
+  static constexpr std::uint8_t kBorder = 3;
 
   // With `keep_keys` false the board only plays (key() is then meaningless): pattern search
   // replays whole games and needs no keys.
@@ -44,6 +49,8 @@ class PositionBoard {
   // their points are in captured() until the next call. Throws std::invalid_argument for a
   // point off the board or a colour other than 'B' or 'W'.
   int play(const SearchMove& move);
+  // The same for a point index (kPoints or more: a pass) and kBlack or kWhite, unchecked.
+  int play_at(int point, std::uint8_t color);
   // Puts a setup stone (no capture, the side to move stays).
   void place(int point, std::uint8_t color);
   // Sets the side to move (kBlack or kWhite).
@@ -67,7 +74,9 @@ class PositionBoard {
  private:
   void set_cell(int point, std::uint8_t color);
 
-  std::array<std::uint8_t, kPoints> cells_{};
+  const PositionTables* tables_;
+  // The points, then one border cell that every side off the board leads to.
+  std::array<std::uint8_t, kPoints + 1> cells_{};
   std::array<std::uint64_t, kSymmetryCount> values_{};
   std::uint8_t to_move_ = kBlack;
   bool keep_keys_ = true;
@@ -76,7 +85,7 @@ class PositionBoard {
   // Scratch space of the capture search.
   std::vector<int> stack_;
   std::vector<int> group_;
-  std::array<std::uint32_t, kPoints> seen_{};
+  std::array<std::uint32_t, kPoints + 1> seen_{};
   std::uint32_t generation_ = 0;
 };
 

@@ -75,9 +75,11 @@ constexpr std::size_t kGroupSize = 32;
 constexpr std::size_t kGroupBytes = 4 * 1024 * 1024;
 // What the reading thread may hold ready ahead of the database thread: at most kQueueCapacity
 // groups, and at most kReadAheadBytes of their texts (a single group larger than that still
-// passes when the queue is empty). The count keeps the hand-over of small records cheap, the
-// bytes keep an archive of large records from filling the memory.
-constexpr std::size_t kQueueCapacity = 8;
+// passes when the queue is empty). The count lets the reading thread go on while the database
+// thread writes out the position index (a tenth of a second every 10,000 games, in which the
+// reading thread prepares about 3,000); the bytes keep an archive of large records from filling
+// the memory.
+constexpr std::size_t kQueueCapacity = 128;
 constexpr std::size_t kReadAheadBytes = 64 * 1024 * 1024;
 
 // One archive member or file as the reading thread leaves it: its text, Source, scanned row and

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace vemu::search {
@@ -19,10 +20,12 @@ std::uint64_t get_u64(const unsigned char* in) {
   return v;
 }
 
-std::vector<unsigned char> encode_entries(const IndexEntry* begin, const IndexEntry* end) {
+// Encodes the entries into `out` (its memory reused).
+void encode_entries(const IndexEntry* begin, const IndexEntry* end,
+                    std::vector<unsigned char>& out) {
   constexpr int kDropped = 64 - kBucketBits - kKeyBits;
   constexpr std::uint64_t kKeyMask = (std::uint64_t{1} << kKeyBits) - 1;
-  std::vector<unsigned char> out(static_cast<std::size_t>(end - begin) * kEntryBytes);
+  out.resize(static_cast<std::size_t>(end - begin) * kEntryBytes);
   unsigned char* p = out.data();
   for (const IndexEntry* e = begin; e != end; ++e, p += kEntryBytes) {
     const std::uint64_t low =
@@ -32,6 +35,11 @@ std::vector<unsigned char> encode_entries(const IndexEntry* begin, const IndexEn
     p[9] = static_cast<unsigned char>(e->info >> 8);
     p[10] = static_cast<unsigned char>(e->info >> 16);
   }
+}
+
+std::vector<unsigned char> encode_entries(const IndexEntry* begin, const IndexEntry* end) {
+  std::vector<unsigned char> out;
+  encode_entries(begin, end, out);
   return out;
 }
 
@@ -56,13 +64,32 @@ void append_entries(Winner winner, const GamePositions& positions, std::vector<I
   }
 }
 
+// Inserts the entries as one chunk of `bucket`; `blob` is scratch space.
 void write_chunk(SQLite::Statement& insert, std::int64_t bucket, const IndexEntry* begin,
-                 const IndexEntry* end) {
-  const std::vector<unsigned char> blob = encode_entries(begin, end);
+                 const IndexEntry* end, std::vector<unsigned char>& blob) {
+  encode_entries(begin, end, blob);
   insert.reset();
   insert.bind(1, bucket);
-  bind_blob(insert, 2, blob);
+  insert.bindNoCopy(2, blob.data(), static_cast<int>(blob.size()));
   insert.exec();
+}
+
+// Copies the entries of one bucket into `out` sorted by key: a counting pass over the 8 key bits
+// below the bucket bits, then an insertion sort, which only moves entries within their short run
+// (a bucket of one flush holds a few hundred entries).
+void sort_by_key(const IndexEntry* begin, const IndexEntry* end, std::vector<IndexEntry>& out) {
+  constexpr int kShift = 64 - kBucketBits - 8;
+  std::array<std::uint32_t, 257> next{};
+  for (const IndexEntry* e = begin; e != end; ++e) ++next[((e->key >> kShift) & 0xff) + 1];
+  for (std::size_t i = 1; i < next.size(); ++i) next[i] += next[i - 1];
+  out.resize(static_cast<std::size_t>(end - begin));
+  for (const IndexEntry* e = begin; e != end; ++e) out[next[(e->key >> kShift) & 0xff]++] = *e;
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    const IndexEntry entry = out[i];
+    std::size_t j = i;
+    for (; j > 0 && out[j - 1].key > entry.key; --j) out[j] = out[j - 1];
+    out[j] = entry;
+  }
 }
 
 bool by_key(const IndexEntry& a, const IndexEntry& b) {
@@ -169,10 +196,8 @@ void PositionIndexWriter::add(std::int64_t game_id, PreparedGame game) {
   if (game.searchable && game_id < kMaxGameId) {
     pending.searchable = true;
     pending.moves = std::move(game.moves);
-    for (IndexEntry& entry : game.entries) {
-      entry.game_id = static_cast<std::uint32_t>(game_id);
-      entries_.push_back(entry);
-    }
+    pending.entries = std::move(game.entries);
+    entry_count_ += pending.entries.size();
   }
   games_.push_back(std::move(pending));
   if (games_.size() >= kFlushEvery) flush();
@@ -180,47 +205,73 @@ void PositionIndexWriter::add(std::int64_t game_id, PreparedGame game) {
 
 void PositionIndexWriter::discard() {
   games_.clear();
-  entries_.clear();
+  entry_count_ = 0;
 }
 
 void PositionIndexWriter::flush() {
   if (games_.empty()) return;
   SQLite::Savepoint savepoint(db_, "position_index");
   create_tables(db_);
+  // A plain INSERT, which SQLite runs without a statement journal (INSERT OR REPLACE copies the
+  // pages it touches into one on every row, which cost more than the rest of the flush). A game
+  // indexed before is rare (its record was written by a program that did not keep the index):
+  // its row is replaced on its own.
   SQLite::Statement insert_game(
-      db_, "INSERT OR REPLACE INTO Position_Games (Game_ID, Winner, Moves) VALUES (?, ?, ?)");
-  for (const PendingGame& game : games_) {
-    insert_game.reset();
-    insert_game.clearBindings();
-    insert_game.bind(1, game.game_id);
-    insert_game.bind(2, static_cast<int>(game.winner));
+      db_, "INSERT INTO Position_Games (Game_ID, Winner, Moves) VALUES (?, ?, ?)");
+  std::optional<SQLite::Statement> replace_game;
+  const auto bind_game = [](SQLite::Statement& statement, const PendingGame& game) {
+    statement.tryReset();  // after a refused row, reset() would throw its error again
+    statement.clearBindings();
+    statement.bind(1, game.game_id);
+    statement.bind(2, static_cast<int>(game.winner));
     // An empty blob would read back as null: a game without moves keeps one zero byte, which
     // decodes to nothing.
     static const unsigned char kNothing = 0;
     if (game.searchable && game.moves.empty()) {
-      insert_game.bindNoCopy(3, &kNothing, 1);
+      statement.bindNoCopy(3, &kNothing, 1);
     } else if (game.searchable) {
-      insert_game.bindNoCopy(3, game.moves.data(), static_cast<int>(game.moves.size()));
+      statement.bindNoCopy(3, game.moves.data(), static_cast<int>(game.moves.size()));
     }
-    insert_game.exec();
+  };
+  for (const PendingGame& game : games_) {
+    bind_game(insert_game, game);
+    const int result = insert_game.tryExecuteStep();
+    if (result == SQLITE_DONE) continue;
+    if ((result & 0xff) != SQLITE_CONSTRAINT) throw SQLite::Exception(db_.getHandle(), result);
+    if (!replace_game) {
+      replace_game.emplace(
+          db_, "INSERT OR REPLACE INTO Position_Games (Game_ID, Winner, Moves) VALUES (?, ?, ?)");
+    }
+    bind_game(*replace_game, game);
+    replace_game->exec();
   }
   // Grouped by bucket in one counting pass, then each small group sorted by key.
   constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
   std::vector<std::size_t> starts(kBuckets + 1, 0);
-  for (const IndexEntry& e : entries_) ++starts[static_cast<std::size_t>(bucket_of(e.key)) + 1];
+  for (const PendingGame& game : games_) {
+    for (const IndexEntry& e : game.entries) {
+      ++starts[static_cast<std::size_t>(bucket_of(e.key)) + 1];
+    }
+  }
   for (std::size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
   std::vector<IndexEntry>& grouped = grouped_;
-  grouped.resize(entries_.size());
+  grouped.resize(entry_count_);
   std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-  for (const IndexEntry& e : entries_)
-    grouped[next[static_cast<std::size_t>(bucket_of(e.key))]++] = e;
+  for (const PendingGame& game : games_) {
+    const auto id = static_cast<std::uint32_t>(game.game_id);
+    for (IndexEntry e : game.entries) {
+      e.game_id = id;
+      grouped[next[static_cast<std::size_t>(bucket_of(e.key))]++] = e;
+    }
+  }
   SQLite::Statement insert_chunk(db_, "INSERT INTO Position_Keys (Bucket, Entries) VALUES (?, ?)");
   for (std::size_t b = 0; b < kBuckets; ++b) {
     if (starts[b] == starts[b + 1]) continue;
     IndexEntry* begin = grouped.data() + starts[b];
     IndexEntry* end = grouped.data() + starts[b + 1];
-    std::sort(begin, end, [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
-    write_chunk(insert_chunk, static_cast<std::int64_t>(b), begin, end);
+    sort_by_key(begin, end, sorted_);
+    write_chunk(insert_chunk, static_cast<std::int64_t>(b), sorted_.data(),
+                sorted_.data() + sorted_.size(), blob_);
   }
   merge_crowded_buckets();
   savepoint.release();
@@ -250,7 +301,7 @@ void PositionIndexWriter::merge_crowded_buckets() {
     remove.reset();
     remove.bind(1, bucket);
     remove.exec();
-    write_chunk(insert, bucket, entries.data(), entries.data() + entries.size());
+    write_chunk(insert, bucket, entries.data(), entries.data() + entries.size(), blob_);
   }
 }
 

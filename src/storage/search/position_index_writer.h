@@ -142,14 +142,19 @@ class PositionIndexWriter {
     Winner winner = kNoWinner;
     bool searchable = false;
     std::vector<unsigned char> moves;
+    // The game's positions, game_id still 0.
+    std::vector<IndexEntry> entries;
   };
   void merge_crowded_buckets();
 
   SQLite::Database& db_;
   std::vector<PendingGame> games_;
-  std::vector<IndexEntry> entries_;
+  // The number of positions of the pending games.
+  std::size_t entry_count_ = 0;
   // Scratch space reused from flush to flush.
   std::vector<IndexEntry> grouped_;
+  std::vector<IndexEntry> sorted_;
+  std::vector<unsigned char> blob_;
 };
 
 }  // namespace vemu::search

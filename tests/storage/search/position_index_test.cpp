@@ -201,6 +201,31 @@ TEST(PositionIndex, PatternSearchReplaysTheGamesWhosePointsAllowIt) {
       0u);
 }
 
+TEST(PositionIndex, AGameIndexedAgainReplacesItsRowInsideTheOpenTransaction) {
+  TempDir dir;
+  SQLite::Database db(dir / "index.db", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  SQLite::Transaction transaction(db);
+  PositionIndexWriter writer(db);
+  writer.add(7, "", ";B[pd];W[dc]", 19, "B+R");
+  writer.add(8, "", ";B[dd]", 19, "W+R");
+  writer.flush();
+  // Game 7 again, now won by White and a move longer, beside a new game in the same flush.
+  writer.add(7, "", ";B[pd];W[dc];B[pq]", 19, "W+2.5");
+  writer.add(9, "", ";B[qq]", 19, "0");
+  writer.flush();
+  transaction.commit();
+  SQLite::Statement rows(db,
+                         "SELECT Game_ID, Winner, length(Moves) FROM Position_Games ORDER BY 1");
+  std::vector<std::string> seen;
+  while (rows.executeStep()) {
+    seen.push_back(std::to_string(rows.getColumn(0).getInt()) + ":" +
+                   std::to_string(rows.getColumn(1).getInt()) + ":" +
+                   std::to_string(rows.getColumn(2).getInt()));
+  }
+  // Three moves in 9-bit codes take four bytes, one move two.
+  EXPECT_EQ(seen, (std::vector<std::string>{"7:2:4", "8:2:2", "9:0:2"}));
+}
+
 // A search result as text, for comparing whole answers.
 std::string describe(const SearchResult& result) {
   std::string text = std::to_string(result.games) + " games;";
