@@ -177,7 +177,7 @@ void BM_WriteIndex(benchmark::State& state) {
       SQLite::Transaction transaction(db);
       PositionIndexWriter writer(db);
       std::int64_t id = 0;
-      for (PreparedGame& game : prepared) writer.add(++id, std::move(game));
+      for (const PreparedGame& game : prepared) writer.add(++id, game);
       writer.flush();
       transaction.commit();
     }

@@ -278,12 +278,13 @@ Row GamesDatabase::scan_game(std::string_view sgf) {
 
 std::int64_t GamesDatabase::add_game(const std::string& sgf, bool skip_duplicate_check,
                                      const Row& extra) {
-  return store_scanned_game(scan_game(sgf), sgf, skip_duplicate_check, extra);
+  Row row = scan_game(sgf);
+  return store_scanned_game(row, sgf, skip_duplicate_check, extra);
 }
 
-std::int64_t GamesDatabase::store_scanned_game(Row row, std::string sgf,
-                                               bool skip_duplicate_check, const Row& extra,
-                                               search::PreparedGame* indexed) {
+std::int64_t GamesDatabase::store_scanned_game(Row& row, std::string sgf, bool skip_duplicate_check,
+                                               const Row& extra,
+                                               const search::PreparedGame* indexed) {
   const auto& digest = std::get<std::string>(row.at("Hash"));
   if (!skip_duplicate_check && !digest.empty()) {
     if (const auto existing = find_duplicate_id(digest)) {
@@ -300,12 +301,12 @@ std::int64_t GamesDatabase::store_scanned_game(Row row, std::string sgf,
 }
 
 void GamesDatabase::index_stored_game(std::int64_t game_id, const Row& row,
-                                      search::PreparedGame* indexed) {
+                                      const search::PreparedGame* indexed) {
   if (!position_writer_) {
     position_writer_ = std::make_unique<search::PositionIndexWriter>(*db_);
   }
   if (indexed != nullptr) {
-    position_writer_->add(game_id, std::move(*indexed));
+    position_writer_->add(game_id, *indexed);
   } else {
     position_writer_->add(game_id, row.text_view("SGF"), row.text_view("Game_Record"),
                           static_cast<int>(row.int_or("Board_Size", 19)), row.text_view("Result"));

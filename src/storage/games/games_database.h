@@ -240,11 +240,13 @@ class GamesDatabase {
   std::optional<std::int64_t> find_duplicate_id(const std::string& digest);
   // The row a game text gives before extra fields: metadata, Game_Record, Hash, Num_plays.
   static Row scan_game(std::string_view sgf);
-  // add_game after the scan: duplicate check, extra fields, SGF, insert. `indexed` (may be null)
-  // is what the position index keeps of the game, prepared from the same row by the caller
-  // (an import prepares it on its reading thread); null computes it here.
-  std::int64_t store_scanned_game(Row row, std::string sgf, bool skip_duplicate_check,
-                                  const Row& extra, search::PreparedGame* indexed = nullptr);
+  // add_game after the scan: duplicate check, extra fields, SGF, insert. The extra fields and
+  // the SGF text are set in `row`, which stays the caller's (an import frees it on the thread
+  // that made it). `indexed` (may be null) is what the position index keeps of the game,
+  // prepared from the same row by the caller (an import prepares it on its reading thread);
+  // null computes it here.
+  std::int64_t store_scanned_game(Row& row, std::string sgf, bool skip_duplicate_check,
+                                  const Row& extra, const search::PreparedGame* indexed = nullptr);
   // Reads item i (throws on failure) and gives its Source text. Called on a worker thread, one
   // item after another in order.
   using ItemLoader = std::function<std::string(std::size_t index, std::string& source)>;
@@ -254,7 +256,7 @@ class GamesDatabase {
                     const ProgressCallback& progress, ZipImportReport& report);
 
   // Hands a stored game to the position index (flushed at once outside a transaction).
-  void index_stored_game(std::int64_t game_id, const Row& row, search::PreparedGame* indexed);
+  void index_stored_game(std::int64_t game_id, const Row& row, const search::PreparedGame* indexed);
 
   // Throws the read-only error when the file is open for reading only.
   void require_writable() const;

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 #include "core/sgf/sgf_charset.h"
 #include "core/sgf/sgf_file.h"
@@ -131,6 +132,24 @@ class PreparedQueue {
     return true;
   }
 
+  // Takes back a group the database thread is done with, so that its memory is freed (or
+  // reused) by the reading thread that took it: frees from the other thread contend for the
+  // allocator's locks. A new group when there is none.
+  PreparedGroup take_back() {
+    std::lock_guard lock(mutex_);
+    if (returned_.empty()) return PreparedGroup();
+    PreparedGroup group = std::move(returned_.back());
+    returned_.pop_back();
+    return group;
+  }
+
+  // Hands a group that has been stored back to the reading thread (see take_back); past
+  // kQueueCapacity waiting groups it is freed here.
+  void give_back(PreparedGroup group) {
+    std::lock_guard lock(mutex_);
+    if (returned_.size() < kQueueCapacity) returned_.push_back(std::move(group));
+  }
+
   // Waits for the next group.
   PreparedGroup pop() {
     std::unique_lock lock(mutex_);
@@ -148,6 +167,7 @@ class PreparedQueue {
   std::condition_variable not_empty_;
   std::deque<PreparedGroup> groups_;
   std::size_t queued_bytes_ = 0;
+  std::vector<PreparedGroup> returned_;
 };
 
 // The page cache of a connection during a bulk import, in KiB. An import inserts into the table
@@ -278,8 +298,14 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
   // writes, so an import uses both cores. Items arrive in order, in groups.
   PreparedQueue queue;
   std::jthread reader([&](const std::stop_token& stop) {
-    PreparedGroup group;
-    group.items.reserve(kGroupSize);
+    const auto next_group = [&queue] {
+      PreparedGroup group = queue.take_back();
+      group.items.clear();
+      group.bytes = 0;
+      group.items.reserve(kGroupSize);
+      return group;
+    };
+    PreparedGroup group = next_group();
     for (std::size_t i = 0; i < names.size(); ++i) {
       PreparedItem& item = group.items.emplace_back();
       try {
@@ -294,8 +320,7 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
       group.bytes += item.bytes();
       if (group.items.size() == kGroupSize || group.bytes >= kGroupBytes || i + 1 == names.size()) {
         if (!queue.push(std::move(group), stop)) return;
-        group = PreparedGroup();
-        group.items.reserve(kGroupSize);
+        group = next_group();
       }
     }
   });
@@ -303,8 +328,8 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
   std::size_t next = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (next == group.items.size()) {
-      // The texts of the group just stored go before the next group comes.
-      group = PreparedGroup();
+      // The group just stored goes back to the reading thread before the next group comes.
+      queue.give_back(std::move(group));
       group = queue.pop();
       next = 0;
     }
@@ -316,12 +341,13 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
       report.errors.emplace_back(names[i], std::move(*item.error));
       continue;
     }
-    Row extra;
-    extra.set("Source", std::move(item.source));
+    // The Source field and the text go into the item's row, which goes back to the reading
+    // thread with its group.
+    item.row.set("Source", std::move(item.source));
     // One INSERT stores a game, and a failing INSERT leaves nothing behind, so no savepoint is
     // needed around it; the duplicate check comes before any write.
     try {
-      store_scanned_game(std::move(item.row), std::move(item.sgf), false, extra, &item.indexed);
+      store_scanned_game(item.row, std::move(item.sgf), false, Row(), &item.indexed);
       ++report.imported;
       if (item.converted) ++report.converted;
     } catch (const DuplicateGameError&) {

@@ -189,23 +189,27 @@ void PositionIndexWriter::add(std::int64_t game_id, std::string_view sgf,
   add(game_id, prepare(sgf, main_line, board_size, result));
 }
 
-void PositionIndexWriter::add(std::int64_t game_id, PreparedGame game) {
+void PositionIndexWriter::add(std::int64_t game_id, const PreparedGame& game) {
   PendingGame pending;
   pending.game_id = game_id;
   pending.winner = game.winner;
+  pending.moves_begin = moves_.size();
+  pending.entries_begin = entries_.size();
   if (game.searchable && game_id < kMaxGameId) {
     pending.searchable = true;
-    pending.moves = std::move(game.moves);
-    pending.entries = std::move(game.entries);
-    entry_count_ += pending.entries.size();
+    moves_.insert(moves_.end(), game.moves.begin(), game.moves.end());
+    entries_.insert(entries_.end(), game.entries.begin(), game.entries.end());
   }
-  games_.push_back(std::move(pending));
+  pending.moves_end = moves_.size();
+  pending.entries_end = entries_.size();
+  games_.push_back(pending);
   if (games_.size() >= kFlushEvery) flush();
 }
 
 void PositionIndexWriter::discard() {
   games_.clear();
-  entry_count_ = 0;
+  moves_.clear();
+  entries_.clear();
 }
 
 void PositionIndexWriter::flush() {
@@ -219,7 +223,7 @@ void PositionIndexWriter::flush() {
   SQLite::Statement insert_game(
       db_, "INSERT INTO Position_Games (Game_ID, Winner, Moves) VALUES (?, ?, ?)");
   std::optional<SQLite::Statement> replace_game;
-  const auto bind_game = [](SQLite::Statement& statement, const PendingGame& game) {
+  const auto bind_game = [&moves = moves_](SQLite::Statement& statement, const PendingGame& game) {
     statement.tryReset();  // after a refused row, reset() would throw its error again
     statement.clearBindings();
     statement.bind(1, game.game_id);
@@ -227,10 +231,11 @@ void PositionIndexWriter::flush() {
     // An empty blob would read back as null: a game without moves keeps one zero byte, which
     // decodes to nothing.
     static const unsigned char kNothing = 0;
-    if (game.searchable && game.moves.empty()) {
+    if (game.searchable && game.moves_end == game.moves_begin) {
       statement.bindNoCopy(3, &kNothing, 1);
     } else if (game.searchable) {
-      statement.bindNoCopy(3, game.moves.data(), static_cast<int>(game.moves.size()));
+      statement.bindNoCopy(3, moves.data() + game.moves_begin,
+                           static_cast<int>(game.moves_end - game.moves_begin));
     }
   };
   for (const PendingGame& game : games_) {
@@ -248,18 +253,15 @@ void PositionIndexWriter::flush() {
   // Grouped by bucket in one counting pass, then each small group sorted by key.
   constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
   std::vector<std::size_t> starts(kBuckets + 1, 0);
-  for (const PendingGame& game : games_) {
-    for (const IndexEntry& e : game.entries) {
-      ++starts[static_cast<std::size_t>(bucket_of(e.key)) + 1];
-    }
-  }
+  for (const IndexEntry& e : entries_) ++starts[static_cast<std::size_t>(bucket_of(e.key)) + 1];
   for (std::size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
   std::vector<IndexEntry>& grouped = grouped_;
-  grouped.resize(entry_count_);
+  grouped.resize(entries_.size());
   std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
   for (const PendingGame& game : games_) {
     const auto id = static_cast<std::uint32_t>(game.game_id);
-    for (IndexEntry e : game.entries) {
+    for (std::size_t i = game.entries_begin; i < game.entries_end; ++i) {
+      IndexEntry e = entries_[i];
       e.game_id = id;
       grouped[next[static_cast<std::size_t>(bucket_of(e.key))]++] = e;
     }

@@ -111,8 +111,8 @@ class PositionIndexWriter {
   // moves. Touches no database; safe on any thread.
   static PreparedGame prepare(std::string_view sgf, std::string_view main_line, int board_size,
                               std::string_view result);
-  // Keeps a stored game until flush(); flushes by itself every kFlushEvery games.
-  void add(std::int64_t game_id, PreparedGame game);
+  // Keeps (a copy of) a stored game until flush(); flushes by itself every kFlushEvery games.
+  void add(std::int64_t game_id, const PreparedGame& game);
   // prepare() and add() in one.
   void add(std::int64_t game_id, std::string_view sgf, std::string_view main_line, int board_size,
            std::string_view result);
@@ -137,20 +137,26 @@ class PositionIndexWriter {
   static void remove_game(SQLite::Database& db, std::int64_t game_id);
 
  private:
+  // A game kept until the next flush; its compact moves and its positions (game_id still 0)
+  // are the given ranges of moves_ and entries_.
   struct PendingGame {
     std::int64_t game_id = 0;
     Winner winner = kNoWinner;
     bool searchable = false;
-    std::vector<unsigned char> moves;
-    // The game's positions, game_id still 0.
-    std::vector<IndexEntry> entries;
+    std::size_t moves_begin = 0;
+    std::size_t moves_end = 0;
+    std::size_t entries_begin = 0;
+    std::size_t entries_end = 0;
   };
   void merge_crowded_buckets();
 
   SQLite::Database& db_;
   std::vector<PendingGame> games_;
-  // The number of positions of the pending games.
-  std::size_t entry_count_ = 0;
+  // The compact moves and the positions of the pending games, one after another: the memory
+  // of the prepared games stays with their caller (an import gives it back to the thread that
+  // took it), and these buffers are reused from flush to flush.
+  std::vector<unsigned char> moves_;
+  std::vector<IndexEntry> entries_;
   // Scratch space reused from flush to flush.
   std::vector<IndexEntry> grouped_;
   std::vector<IndexEntry> sorted_;
