@@ -82,6 +82,11 @@ constexpr std::size_t kGroupBytes = 4 * 1024 * 1024;
 // the memory.
 constexpr std::size_t kQueueCapacity = 128;
 constexpr std::size_t kReadAheadBytes = 64 * 1024 * 1024;
+// Replaying a game for the position index is the largest piece of the reading thread's work.
+// While the database thread has fewer than this many groups waiting, it is about to run out of
+// work: the reading thread then leaves the replay of the next group to it, so that neither
+// thread waits for the other.
+constexpr std::size_t kShortOfWork = 4;
 
 // One archive member or file as the reading thread leaves it: its text, Source, scanned row and
 // what the position index keeps of it, or the error that stopped it.
@@ -89,16 +94,18 @@ struct PreparedItem {
   std::string sgf;
   std::string source;
   Row row;
-  search::PreparedGame indexed;
+  // Absent when the reading thread left it to the database thread (see kShortOfWork).
+  std::optional<search::PreparedGame> indexed;
   bool converted = false;
   std::optional<std::string> error;
 
   // The memory the item holds, roughly: its texts and the row's texts (the main line can be as
   // long as the record).
   std::size_t bytes() const {
-    std::size_t total = sizeof(PreparedItem) + sgf.size() + source.size() +
-                        indexed.moves.size() +
-                        indexed.entries.size() * sizeof(search::IndexEntry);
+    std::size_t total = sizeof(PreparedItem) + sgf.size() + source.size();
+    if (indexed) {
+      total += indexed->moves.size() + indexed->entries.size() * sizeof(search::IndexEntry);
+    }
     for (const auto& [name, value] : row) {
       total += 64 + name.size();
       if (const auto* text = std::get_if<std::string>(&value)) total += text->size();
@@ -148,6 +155,12 @@ class PreparedQueue {
   void give_back(PreparedGroup group) {
     std::lock_guard lock(mutex_);
     if (returned_.size() < kQueueCapacity) returned_.push_back(std::move(group));
+  }
+
+  // Whether fewer than kShortOfWork groups are waiting.
+  bool short_of_work() {
+    std::lock_guard lock(mutex_);
+    return groups_.size() < kShortOfWork;
   }
 
   // Waits for the next group.
@@ -306,14 +319,17 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
       return group;
     };
     PreparedGroup group = next_group();
+    bool index_here = !queue.short_of_work();
     for (std::size_t i = 0; i < names.size(); ++i) {
       PreparedItem& item = group.items.emplace_back();
       try {
         item.sgf = checked_text(load(i, item.source), item.converted);
         item.row = scan_game(item.sgf);
-        item.indexed = search::PositionIndexWriter::prepare(
-            item.sgf, item.row.text_view("Game_Record"),
-            static_cast<int>(item.row.int_or("Board_Size", 19)), item.row.text_view("Result"));
+        if (index_here) {
+          item.indexed = search::PositionIndexWriter::prepare(
+              item.sgf, item.row.text_view("Game_Record"),
+              static_cast<int>(item.row.int_or("Board_Size", 19)), item.row.text_view("Result"));
+        }
       } catch (const std::exception& e) {
         item.error = e.what();
       }
@@ -321,6 +337,7 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
       if (group.items.size() == kGroupSize || group.bytes >= kGroupBytes || i + 1 == names.size()) {
         if (!queue.push(std::move(group), stop)) return;
         group = next_group();
+        index_here = !queue.short_of_work();
       }
     }
   });
@@ -347,7 +364,8 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
     // One INSERT stores a game, and a failing INSERT leaves nothing behind, so no savepoint is
     // needed around it; the duplicate check comes before any write.
     try {
-      store_scanned_game(item.row, std::move(item.sgf), false, Row(), &item.indexed);
+      store_scanned_game(item.row, std::move(item.sgf), false, Row(),
+                         item.indexed ? &*item.indexed : nullptr);
       ++report.imported;
       if (item.converted) ++report.converted;
     } catch (const DuplicateGameError&) {

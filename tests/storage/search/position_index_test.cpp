@@ -177,6 +177,39 @@ TEST(PositionIndex, ImportedArchivesAreIndexedAsTheyAreStored) {
   EXPECT_EQ(index.search_position(moves("B pd W dc B pq W dp"), {}).games, 2u);
 }
 
+// A larger archive, where either thread of the import may replay a game for the index (the
+// reading thread leaves it to the database thread whenever that one is short of work): every
+// game is indexed all the same, and whole-board search finds each of them.
+TEST(PositionIndex, EveryGameOfALargerArchiveIsIndexedWhicheverThreadReplaysIt) {
+  Collection c;
+  std::vector<std::pair<std::string, std::string>> members;
+  for (int i = 0; i < 360; ++i) {
+    members.emplace_back("g" + std::to_string(i) + ".sgf", vemu::testing::make_game(60, i));
+  }
+  vemu::testing::write_zip(c.dir / "many.zip", members);
+  EXPECT_EQ(c.games.import_zip_file(c.dir / "many.zip").imported, 360);
+  PositionIndex index(c.games);
+  EXPECT_EQ(index.missing_games(), 0u);
+  EXPECT_EQ(c.games.connection().execAndGet("SELECT COUNT(*) FROM Position_Games").getInt(), 360);
+  for (const int game : {0, 179, 359}) {
+    const auto packed = pack_game(
+        members[static_cast<std::size_t>(game)].second,
+        c.games.connection()
+            .execAndGet("SELECT Game_Record FROM Games WHERE Game_ID = " + std::to_string(game + 1))
+            .getString(),
+        19);
+    ASSERT_TRUE(packed);
+    std::vector<SearchMove> line;
+    for (const PackedMove m : *packed) {
+      if (!is_setup(m) && line.size() < 40) line.push_back(unpack_move(m));
+    }
+    const SearchResult result = index.search_position(line, {});
+    bool found = false;
+    for (const SearchHit& hit : result.hits) found = found || hit.game_id == game + 1;
+    EXPECT_TRUE(found) << "game " << game + 1;
+  }
+}
+
 TEST(PositionIndex, PatternSearchReplaysTheGamesWhosePointsAllowIt) {
   Collection c;
   c.games.add_game(sgf(moves(kLine), "B+R"));
