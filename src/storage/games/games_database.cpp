@@ -175,12 +175,12 @@ void GamesDatabase::open_and_migrate() {
   // Reading the header first turns a file that is not a database into a clear error before
   // anything is written.
   db_->exec("PRAGMA schema_version");
-  // A new file gets 32 KiB pages: a stored game (SGF text plus main line) is typically 3 to 5 KB,
-  // which leaves much of a 4 or 8 KiB page unused. On the 100,000-game archive 32 KiB pages made
-  // the file 14% smaller than 8 KiB ones (16 KiB: 9%) and the import 11% faster (16 KiB: 8%),
-  // while listing, filtering and position searches took the same time. Existing files keep their
-  // page size.
-  db_->exec("PRAGMA page_size=32768");
+  // A new file gets 16 KiB pages: a stored game (SGF text plus main line) is typically 3 to 5 KB,
+  // which leaves much of a 4 or 8 KiB page unused. On the 100,000-game archive 16 KiB pages made
+  // the file 9% smaller than 8 KiB ones and the import 8% faster, while listing, filtering and
+  // position searches took the same time. (32 KiB pages gained 3% more, but the position index
+  // then grew past 40% of the smaller file.) Existing files keep their page size.
+  db_->exec("PRAGMA page_size=16384");
   // The write-ahead log lets the collection be read while another connection writes. A bulk
   // import holds the file with a rollback journal while it runs (see import_batch); the mode
   // cannot change then, and the file is used as it is.
