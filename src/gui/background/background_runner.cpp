@@ -11,7 +11,6 @@ namespace vemu {
 // What the worker and the interface thread share; it outlives whichever of them ends last.
 struct BackgroundRunner::Shared {
   std::atomic<bool> cancel{false};
-  std::atomic<bool> done{false};
   std::mutex mutex;
   int number = 0;
   int total = 0;
@@ -30,17 +29,14 @@ BackgroundRunner::BackgroundRunner(QWidget* window, std::string title, Work work
 
 BackgroundRunner::~BackgroundRunner() {
   shared_->cancel = true;
-  scheduler().cancel(poll_timer_);
-  if (worker_.joinable()) {
-    worker_.join();
-  }
+  worker_.finish();
   delete dialog_.data();
 }
 
 void BackgroundRunner::start() {
   dialog_ = new ImportProgressDialog(window_, title_, [this] { cancel(); });
   dialog_->show();
-  worker_ = std::thread([shared = shared_, work = work_] {
+  const auto run = [shared = shared_, work = work_] {
     std::optional<std::string> failure;
     try {
       work(
@@ -54,32 +50,18 @@ void BackgroundRunner::start() {
     } catch (const std::exception& e) {
       failure = e.what();
     }
-    {
-      std::lock_guard lock(shared->mutex);
-      shared->failure = std::move(failure);
-    }
-    shared->done = true;
-  });
-  schedule_poll();
-}
-
-void BackgroundRunner::schedule_poll() {
-  QPointer<BackgroundRunner> self(this);
-  poll_timer_ = scheduler().after(kPollMs, [self] {
-    if (self) {
-      self->poll_timer_ = 0;
-      if (self->poll()) {
-        self->schedule_poll();
-      }
-    }
-  });
+    std::lock_guard lock(shared->mutex);
+    shared->failure = std::move(failure);
+  };
+  worker_.start(
+      run, [this] { return poll(); }, kPollMs);
 }
 
 bool BackgroundRunner::poll() {
   if (finished_) {
     return false;
   }
-  const bool done = shared_->done.load();
+  const bool done = worker_.work_done();
   if (dialog_) {
     std::lock_guard lock(shared_->mutex);
     dialog_->set_progress(shared_->number, shared_->total, shared_->item);
@@ -88,11 +70,7 @@ bool BackgroundRunner::poll() {
     return true;
   }
   finished_ = true;
-  scheduler().cancel(poll_timer_);
-  poll_timer_ = 0;
-  if (worker_.joinable()) {
-    worker_.join();
-  }
+  worker_.finish();
   if (dialog_) {
     dialog_->finish();
     dialog_->deleteLater();
@@ -109,11 +87,7 @@ bool BackgroundRunner::poll() {
   return false;
 }
 
-void BackgroundRunner::wait_for_worker() {
-  if (worker_.joinable()) {
-    worker_.join();
-  }
-}
+void BackgroundRunner::wait_for_worker() { worker_.wait_for_work(); }
 
 void BackgroundRunner::cancel() { shared_->cancel = true; }
 

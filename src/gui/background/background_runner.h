@@ -6,10 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "gui/background/import_progress_dialog.h"
-#include "gui/toolkit/scheduler.h"
+#include "gui/background/polled_worker.h"
 
 class QWidget;
 
@@ -57,17 +56,15 @@ class BackgroundRunner : public QObject {
  private:
   struct Shared;
 
-  void schedule_poll();
-
   QPointer<QWidget> window_;
   std::string title_;
   Work work_;
   Finished on_finished_;
   std::shared_ptr<Shared> shared_;
-  std::thread worker_;
   QPointer<ImportProgressDialog> dialog_;
-  TimerHandle poll_timer_ = 0;
   bool finished_ = false;
+  // Last, so that it stops the polls and waits for the work before the rest goes.
+  PolledWorker worker_;
 };
 
 }  // namespace vemu

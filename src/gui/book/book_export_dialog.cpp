@@ -5,16 +5,13 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <atomic>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -32,7 +29,6 @@ spdlog::logger& logger() { return log("book"); }
 
 // What the worker and the interface thread share; it outlives whichever of them ends last.
 struct BookExportDialog::Shared {
-  std::atomic<bool> done{false};
   std::mutex mutex;
   std::optional<BookWriteResult> result;
   std::string failure;
@@ -86,10 +82,7 @@ BookExportDialog::BookExportDialog(QWidget* parent, std::string sgf_text,
   connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-BookExportDialog::~BookExportDialog() {
-  scheduler().cancel(poll_timer_);
-  if (worker_.joinable()) worker_.join();
-}
+BookExportDialog::~BookExportDialog() { worker_.finish(); }
 
 BookOptions BookExportDialog::options() const {
   BookOptions options;
@@ -117,36 +110,24 @@ void BookExportDialog::start(const std::string& path) {
     widget->setEnabled(false);
   }
   status_->setText("Writing the book...");
-  worker_ = std::thread([shared = shared_, sgf = sgf_text_, options = options(), path] {
-    try {
-      BookWriteResult result = write_book_pdf(sgf, options, path);
-      std::lock_guard lock(shared->mutex);
-      shared->result = std::move(result);
-    } catch (const std::exception& e) {
-      std::lock_guard lock(shared->mutex);
-      shared->failure = e.what();
-    }
-    shared->done = true;
-  });
-  schedule_poll();
-}
-
-void BookExportDialog::schedule_poll() {
-  QPointer<BookExportDialog> self(this);
-  poll_timer_ = scheduler().after(kPollMs, [self] {
-    if (self) {
-      self->poll_timer_ = 0;
-      if (self->poll()) self->schedule_poll();
-    }
-  });
+  worker_.start(
+      [shared = shared_, sgf = sgf_text_, options = options(), path] {
+        try {
+          BookWriteResult result = write_book_pdf(sgf, options, path);
+          std::lock_guard lock(shared->mutex);
+          shared->result = std::move(result);
+        } catch (const std::exception& e) {
+          std::lock_guard lock(shared->mutex);
+          shared->failure = e.what();
+        }
+      },
+      [this] { return poll(); }, kPollMs);
 }
 
 bool BookExportDialog::poll() {
-  if (!worker_.joinable()) return false;
-  if (!shared_->done) return true;
-  worker_.join();
-  scheduler().cancel(poll_timer_);
-  poll_timer_ = 0;
+  if (!worker_.running()) return false;
+  if (!worker_.work_done()) return true;
+  worker_.finish();
   std::optional<BookWriteResult> result;
   std::string failure;
   {
@@ -166,9 +147,7 @@ bool BookExportDialog::poll() {
   return false;
 }
 
-void BookExportDialog::wait_for_worker() {
-  while (worker_.joinable() && !shared_->done) std::this_thread::yield();
-}
+void BookExportDialog::wait_for_worker() { worker_.wait_for_work(); }
 
 BookExportDialog* open_book_export_dialog(QWidget* parent, GamesDatabase& db,
                                           std::int64_t game_id) {

@@ -6,10 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "gui/background/polled_worker.h"
 #include "gui/book/book_writer.h"
-#include "gui/toolkit/scheduler.h"
 
 class QCheckBox;
 class QComboBox;
@@ -50,7 +49,7 @@ class BookExportDialog : public QDialog {
   bool poll();
   // Blocks until the worker has ended (tests use it before the last poll).
   void wait_for_worker();
-  bool is_running() const { return worker_.joinable(); }
+  bool is_running() const { return worker_.running(); }
 
   QSpinBox* moves_per_diagram() const { return moves_; }
   QComboBox* diagrams_per_page() const { return per_page_; }
@@ -59,8 +58,6 @@ class BookExportDialog : public QDialog {
 
  private:
   struct Shared;
-
-  void schedule_poll();
 
   std::string sgf_text_;
   std::string suggested_name_;
@@ -73,8 +70,8 @@ class BookExportDialog : public QDialog {
   QPushButton* export_button_ = nullptr;
   QPushButton* cancel_button_ = nullptr;
   std::shared_ptr<Shared> shared_;
-  std::thread worker_;
-  TimerHandle poll_timer_ = 0;
+  // Last, so that it stops the polls and waits for the writing before the rest goes.
+  PolledWorker worker_;
 };
 
 // Opens the dialog for game `game_id` of `db` over `parent`; the dialog deletes itself when

@@ -49,7 +49,6 @@ void SearchProgressDialog::reject() {
 
 struct SearchRunner::Shared {
   std::atomic<bool> cancel{false};
-  std::atomic<bool> done{false};
   std::mutex mutex;
   std::string stage = "Searching";
   std::size_t done_count = 0;
@@ -66,13 +65,12 @@ SearchRunner::SearchRunner(QWidget* window, Job job, Finished on_finished)
 
 SearchRunner::~SearchRunner() {
   shared_->cancel = true;
-  scheduler().cancel(poll_timer_);
-  if (worker_.joinable()) worker_.join();
+  worker_.finish();
   delete dialog_.data();
 }
 
 void SearchRunner::start() {
-  worker_ = std::thread([shared = shared_, job = job_] {
+  const auto run = [shared = shared_, job = job_] {
     Outcome outcome;
     try {
       outcome.result = job(
@@ -87,28 +85,22 @@ void SearchRunner::start() {
       outcome.failure = e.what();
     }
     outcome.cancelled = shared->cancel.load();
-    {
-      std::lock_guard lock(shared->mutex);
-      shared->outcome = std::move(outcome);
-    }
-    shared->done = true;
-  });
-  schedule_poll();
-}
-
-void SearchRunner::schedule_poll() {
-  QPointer<SearchRunner> self(this);
-  poll_timer_ = scheduler().after(kPollMs, [self] {
-    if (!self) return;
-    self->poll_timer_ = 0;
-    self->waited_ms_ += kPollMs;
-    if (self->poll()) self->schedule_poll();
-  });
+    std::lock_guard lock(shared->mutex);
+    shared->outcome = std::move(outcome);
+  };
+  // The scheduled polls count the time waited (a test's direct poll() does not).
+  worker_.start(
+      run,
+      [this] {
+        waited_ms_ += kPollMs;
+        return poll();
+      },
+      kPollMs);
 }
 
 bool SearchRunner::poll() {
   if (finished_) return false;
-  const bool done = shared_->done.load();
+  const bool done = worker_.work_done();
   if (!done && !dialog_ && waited_ms_ >= kShowAfterMs) {
     dialog_ = new SearchProgressDialog(window_, [this] { cancel(); });
     dialog_->show();
@@ -119,9 +111,7 @@ bool SearchRunner::poll() {
   }
   if (!done) return true;
   finished_ = true;
-  scheduler().cancel(poll_timer_);
-  poll_timer_ = 0;
-  if (worker_.joinable()) worker_.join();
+  worker_.finish();
   if (dialog_) {
     dialog_->hide();
     dialog_->deleteLater();
@@ -140,8 +130,6 @@ bool SearchRunner::poll() {
 
 void SearchRunner::cancel() { shared_->cancel = true; }
 
-void SearchRunner::wait_for_worker() {
-  if (worker_.joinable()) worker_.join();
-}
+void SearchRunner::wait_for_worker() { worker_.wait_for_work(); }
 
 }  // namespace vemu

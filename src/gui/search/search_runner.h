@@ -9,10 +9,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "core/search/search_types.h"
-#include "gui/toolkit/scheduler.h"
+#include "gui/background/polled_worker.h"
 
 class QLabel;
 class QProgressBar;
@@ -78,17 +77,16 @@ class SearchRunner : public QObject {
 
  private:
   struct Shared;
-  void schedule_poll();
 
   QPointer<QWidget> window_;
   Job job_;
   Finished on_finished_;
   std::shared_ptr<Shared> shared_;
-  std::thread worker_;
   QPointer<SearchProgressDialog> dialog_;
-  TimerHandle poll_timer_ = 0;
   int waited_ms_ = 0;
   bool finished_ = false;
+  // Last, so that it stops the polls and waits for the job before the rest goes.
+  PolledWorker worker_;
 };
 
 }  // namespace vemu
