@@ -20,22 +20,14 @@ FusekiLoader::FusekiLoader(QObject* parent, std::filesystem::path collection,
 
 FusekiLoader::~FusekiLoader() {
   cancel_.store(true);
-  scheduler().cancel(poll_timer_);
-  if (worker_.joinable()) {
-    worker_.join();
-  }
+  worker_.finish();
 }
 
 void FusekiLoader::start() {
-  worker_ = std::thread([this] { run(); });
-  schedule_poll();
+  worker_.start([this] { run(); }, [this] { return poll(); }, kPollMs);
 }
 
-void FusekiLoader::wait_for_worker() {
-  if (worker_.joinable()) {
-    worker_.join();
-  }
-}
+void FusekiLoader::wait_for_worker() { worker_.wait_for_work(); }
 
 void FusekiLoader::run() {
   FusekiCatalog catalog;
@@ -84,15 +76,6 @@ void FusekiLoader::run() {
   done_ = true;
 }
 
-void FusekiLoader::schedule_poll() {
-  poll_timer_ = scheduler().after(kPollMs, [this] {
-    poll_timer_ = 0;
-    if (poll()) {
-      schedule_poll();
-    }
-  });
-}
-
 bool FusekiLoader::poll() {
   if (finished_) {
     return false;
@@ -110,10 +93,8 @@ bool FusekiLoader::poll() {
     }
     return true;
   }
-  wait_for_worker();
+  worker_.finish();
   finished_ = true;
-  scheduler().cancel(poll_timer_);
-  poll_timer_ = 0;
   if (on_finished_) {
     on_finished_(std::move(result_));
   }

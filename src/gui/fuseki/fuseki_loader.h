@@ -10,11 +10,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/fuseki/position_source.h"
-#include "gui/toolkit/scheduler.h"
+#include "gui/background/polled_worker.h"
 #include "storage/fuseki/fuseki_opening_store.h"
 
 namespace vemu {
@@ -62,7 +61,6 @@ class FusekiLoader : public QObject {
 
  private:
   void run();
-  void schedule_poll();
 
   std::filesystem::path collection_;
   FusekiSourceFactory factory_;
@@ -73,9 +71,9 @@ class FusekiLoader : public QObject {
   std::string progress_text_;
   bool done_ = false;
   FusekiCatalog result_;
-  std::thread worker_;
-  TimerHandle poll_timer_ = 0;
   bool finished_ = false;
+  // Last, so that it stops the polls and waits for the worker before the rest goes.
+  PolledWorker worker_;
 };
 
 }  // namespace vemu
