@@ -1,13 +1,17 @@
 // Import and export of SGF files and ZIP archives.
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -205,7 +209,8 @@ class BulkLoad {
     previous_cache_ = db_.execAndGet("PRAGMA cache_size").getInt();
     db_.exec(fmt::format("PRAGMA cache_size=-{}", kBulkCacheKiB));
     try {
-      if (db_.execAndGet("PRAGMA journal_mode").getString() == "wal") {
+      in_wal_ = db_.execAndGet("PRAGMA journal_mode").getString() == "wal";
+      if (in_wal_) {
         // Leaving the log needs the only connection; another one would keep the file open for
         // long, so there is no point in waiting for it.
         db_.setBusyTimeout(0);
@@ -217,6 +222,9 @@ class BulkLoad {
     db_.setBusyTimeout(busy_timeout_ms);
     if (left_wal_) db_.exec("PRAGMA synchronous=FULL");
   }
+
+  // True when the import writes into the file itself, behind a rollback journal.
+  bool writes_the_file() const { return left_wal_ || !in_wal_; }
 
   ~BulkLoad() {
     try {
@@ -237,7 +245,53 @@ class BulkLoad {
  private:
   SQLite::Database& db_;
   int previous_cache_ = -2000;
+  bool in_wal_ = true;
   bool left_wal_ = false;
+};
+
+// Hands what an import has written so far to the disk, every quarter of a second, while the
+// import goes on. Left to the kernel, the new pages of a large import would all be written in
+// the final sync of the commit, with both cores idle (a third of a second for the
+// 100,000-game archive); written along the way, that sync finds little left to do. The file
+// system is synced through the collection's folder: a descriptor of the database file itself
+// would, when closed, drop every lock this process holds on the file, SQLite's included (POSIX
+// locks belong to the process and the file). Durability and crash safety are unchanged: only
+// pages SQLite has already written, after syncing its journal, reach the disk earlier, and the
+// commit syncs as before.
+class EarlyWriteback {
+ public:
+  explicit EarlyWriteback(const std::filesystem::path& folder)
+      : folder_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (folder_ < 0) return;
+    thread_ = std::jthread([this](const std::stop_token& stop) {
+      std::unique_lock lock(mutex_);
+      while (!wake_.wait_for(lock, stop, kInterval, [] { return false; }) &&
+             !stop.stop_requested()) {
+        lock.unlock();
+        ::syncfs(folder_);
+        lock.lock();
+      }
+    });
+  }
+
+  ~EarlyWriteback() {
+    if (thread_.joinable()) {
+      thread_.request_stop();
+      thread_.join();
+    }
+    if (folder_ >= 0) ::close(folder_);
+  }
+
+  EarlyWriteback(const EarlyWriteback&) = delete;
+  EarlyWriteback& operator=(const EarlyWriteback&) = delete;
+
+ private:
+  static constexpr std::chrono::milliseconds kInterval{250};
+
+  int folder_;
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::jthread thread_;
 };
 
 }  // namespace
@@ -304,9 +358,11 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
   try {
     transaction.emplace(db, SQLite::TransactionBehavior::IMMEDIATE);
   } catch (const SQLite::Exception& e) {
-    throw std::runtime_error(fmt::format("Cannot import into games database '{}': {}",
-                                         path_.string(), e.getErrorStr()));
+    throw std::runtime_error(
+        fmt::format("Cannot import into games database '{}': {}", path_.string(), e.getErrorStr()));
   }
+  std::optional<EarlyWriteback> writeback;
+  if (bulk_load.writes_the_file()) writeback.emplace(path_.parent_path());
   // Reading, decompressing, checking and scanning run on a worker thread while this thread
   // writes, so an import uses both cores. Items arrive in order, in groups.
   PreparedQueue queue;
@@ -384,6 +440,7 @@ void GamesDatabase::import_batch(const std::vector<std::string>& names, const It
     }
   }
   flush_position_index();
+  writeback.reset();
   transaction->commit();
 }
 
