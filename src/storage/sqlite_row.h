@@ -56,6 +56,8 @@ class Row {
 
   // Replaces the column's value, or appends the column.
   void set(std::string_view name, Value value);
+  // Room for that many columns, so that appending them moves none.
+  void reserve(std::size_t columns) { columns_.reserve(columns); }
 
   const std::vector<Column>& columns() const { return columns_; }
   std::size_t size() const { return columns_.size(); }

@@ -171,6 +171,9 @@ Row GamesDatabase::extract_sgf_metadata(std::string_view sgf) {
   }
 
   Row row;
+  // The size, the fields found, and what scanning and storing the game add after them (main
+  // line, hash, move count, source and text).
+  row.reserve(1 + kSgfFields.size() - missing + 5);
   row.set("Board_Size", board_size.value_or(19));
   for (std::size_t i = 0; i < kSgfFields.size(); ++i) {
     if (!found[i]) continue;
