@@ -7,8 +7,10 @@
 #include "core/util/logging.h"
 #include "gui/games/study_games_main_window.h"
 #include "gui/toolkit/prompts.h"
+#include "storage/sqlite_setup.h"
 
 int main(int argc, char** argv) {
+  vemu::prepare_sqlite();
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   QWidget root;

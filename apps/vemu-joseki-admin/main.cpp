@@ -9,11 +9,14 @@
 
 #include "gui/joseki/joseki_admin_editor.h"
 #include "gui/toolkit/prompts.h"
+#include "storage/sqlite_setup.h"
 
 int main(int argc, char** argv) {
+  vemu::prepare_sqlite();
   QApplication app(argc, argv);
   std::optional<std::filesystem::path> db_path;
-  if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
+  if (argc > 2 ||
+      (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
     std::fprintf(stderr, "Usage: vemu-joseki-admin [TREE.db]\n");
     return 2;
   }

@@ -46,7 +46,10 @@ int joseki_import(const std::string& sgf_path, const std::string& db_option) {
       db_option.empty() ? std::nullopt : std::optional<std::filesystem::path>(db_option);
   const auto start = std::chrono::steady_clock::now();
   const std::string text = vemu::cli::read_file(sgf_path);
-  vemu::VemuJosekiTree tree(db_path);
+  // A new tree file is written in one transaction: a rollback journal does that with the fewest
+  // writes (the file takes the write-ahead log when it is next opened).
+  vemu::VemuJosekiTree tree(db_path, vemu::default_clock(),
+                            vemu::VemuJosekiTree::NewFileJournal::Rollback);
   // Imported as it is read: no tree of the pattern is built.
   const vemu::JosekiImportResult result = vemu::JosekiImporter(tree).import_text(text);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;

@@ -10,6 +10,7 @@
 #include "command.h"
 #include "core/sgf/sgf_file.h"
 #include "storage/games/zip_archive.h"
+#include "storage/sqlite_setup.h"
 
 namespace vemu::cli {
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   // Output goes through the C++ streams only (the logs through their own stderr sink): long JSON
   // reports are written much faster without keeping in step with C stdio.
   std::ios::sync_with_stdio(false);
+  vemu::prepare_sqlite();
   vemu::ZipArchive::read_time_zone_once();
   CLI::App app{
       "Command-line tools of Vemu Study. Each subcommand prints JSON where it prints data;\n"

@@ -9,10 +9,12 @@
 #include "core/util/logging.h"
 #include "core/util/paths.h"
 #include "gui/shell/study_main_window.h"
+#include "storage/sqlite_setup.h"
 
 namespace vemu {
 
 int run_study_app(int argc, char** argv) {
+  prepare_sqlite();
   // Reading the language first means the first window is built in the saved language.
   log("study_app").info("Starting with language {}", Localization::get_language());
   // Every user's data lives in the home folder's data folder; it exists from the first start on,

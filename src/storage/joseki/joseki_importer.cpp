@@ -410,9 +410,8 @@ JosekiImportResult JosekiImporter::run(
 }
 
 void JosekiImporter::attach_comment(MoveId id, const std::string& comment) {
-  const auto move = tree_.get_move(id);
-  if (!move) return;
-  const auto existing_key = move->get_text("comment_key");
+  std::optional<std::string> existing_key;
+  if (!tree_.read_comment_key(id, existing_key)) return;
   if (JosekiMiner::is_statistics_comment(comment)) {
     attach_counts(id, existing_key, comment);
     return;
@@ -420,9 +419,7 @@ void JosekiImporter::attach_comment(MoveId id, const std::string& comment) {
   if (existing_key) return;
   const std::string key = "import_" + std::to_string(id);
   tree_.add_comment(key, "EN", "", comment);
-  VemuJosekiTree::MoveUpdate update;
-  update.comment_key = key;
-  tree_.update_move(id, update);
+  tree_.set_comment_key(id, key);
 }
 
 void JosekiImporter::attach_counts(MoveId id, const std::optional<std::string>& key,
@@ -438,11 +435,7 @@ void JosekiImporter::attach_counts(MoveId id, const std::optional<std::string>& 
     }
   }
   tree_.add_comment(mined_key, "EN", counts, counts);
-  if (!key) {
-    VemuJosekiTree::MoveUpdate update;
-    update.comment_key = mined_key;
-    tree_.update_move(id, update);
-  }
+  if (!key) tree_.set_comment_key(id, mined_key);
 }
 
 }  // namespace vemu

@@ -24,15 +24,6 @@ std::optional<VemuJosekiTree::MoveId> id_of(const Row& row, std::string_view col
 }
 
 void bind_optional(SQLite::Statement& statement, int index,
-                   const std::optional<std::string>& value) {
-  if (value) {
-    statement.bind(index, *value);
-  } else {
-    statement.bind(index);
-  }
-}
-
-void bind_optional(SQLite::Statement& statement, int index,
                    std::optional<VemuJosekiTree::MoveId> value) {
   if (value) {
     statement.bind(index, *value);
@@ -92,7 +83,8 @@ void VemuJosekiTree::Batch::commit() {
   done_ = true;
 }
 
-VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, const Clock& clock)
+VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, const Clock& clock,
+                               NewFileJournal new_file)
     : db_path_(db_path ? std::move(*db_path) : default_db_path()), clock_(clock) {
   // The default tree starts as the shipped one when it does not exist yet.
   std::error_code missing;
@@ -115,15 +107,19 @@ VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, con
   // process killed meanwhile still leaves a journal or log that undoes the unfinished step, and
   // only a power failure in that first moment could leave a damaged file, which held nothing.
   // That spares a bulk import into a new tree most of its disk flushes.
+  //
+  // A new file asked to start with a rollback journal keeps it, fully synced, until it is next
+  // opened.
+  const bool log = !fresh || new_file == NewFileJournal::WriteAheadLog;
   try {
     if (fresh) db_->exec("PRAGMA synchronous=OFF");
-    db_->exec("PRAGMA journal_mode=WAL");
+    if (log) db_->exec("PRAGMA journal_mode=WAL");
     if (!fresh) db_->exec("PRAGMA synchronous=NORMAL");
   } catch (const std::exception& e) {
     logger().warn("Keeping the default journal of {}: {}", db_path_.string(), e.what());
   }
   ensure_schema();
-  if (fresh) db_->exec("PRAGMA synchronous=NORMAL");
+  if (fresh) db_->exec(log ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
   logger().info("VemuJoseki Tree initialized: {}", db_path_.string());
 }
 
@@ -200,6 +196,15 @@ std::optional<Row> VemuJosekiTree::get_move(MoveId move_id) {
   query->bind(1, move_id);
   if (!query->executeStep()) return std::nullopt;
   return read_row(*query);
+}
+
+bool VemuJosekiTree::read_comment_key(MoveId move_id, std::optional<std::string>& key) {
+  auto query = prepared("SELECT comment_key FROM joseki_moves WHERE move_id = ?");
+  query->bind(1, move_id);
+  if (!query->executeStep()) return false;
+  key.reset();
+  if (!query->getColumn(0).isNull()) key = query->getColumn(0).getString();
+  return true;
 }
 
 std::vector<Row> VemuJosekiTree::get_children(std::optional<MoveId> parent_id) {
@@ -373,13 +378,19 @@ VemuJosekiTree::MoveId VemuJosekiTree::insert_row(int x, int y, std::optional<Mo
   auto insert = prepared(
       "INSERT INTO joseki_moves (x, y, parent_id, move_quality, "
       "position_eval, comment_key, position_hash) VALUES (?, ?, ?, ?, ?, ?, ?)");
+  // The texts outlive the statement's run and are bound without a copy; every use of a cached
+  // statement clears its bindings first.
   insert->bind(1, x);
   insert->bind(2, y);
   bind_optional(*insert, 3, parent_id);
-  insert->bind(4, move_quality);
-  insert->bind(5, position_eval);
-  bind_optional(*insert, 6, comment_key);
-  insert->bind(7, hash);
+  insert->bindNoCopy(4, move_quality);
+  insert->bindNoCopy(5, position_eval);
+  if (comment_key) {
+    insert->bindNoCopy(6, *comment_key);
+  } else {
+    insert->bind(6);
+  }
+  insert->bindNoCopy(7, hash);
   insert->exec();
   return db().getLastInsertRowid();
 }
@@ -465,6 +476,13 @@ void VemuJosekiTree::update_move(MoveId move_id, const MoveUpdate& update) {
   statement->exec();
 }
 
+void VemuJosekiTree::set_comment_key(MoveId move_id, const std::string& comment_key) {
+  auto statement = prepared("UPDATE joseki_moves SET comment_key = ? WHERE move_id = ?");
+  statement->bindNoCopy(1, comment_key);
+  statement->bind(2, move_id);
+  statement->exec();
+}
+
 void VemuJosekiTree::update_move_coordinates(MoveId move_id, int new_x, int new_y) {
   const auto move = get_move(move_id);
   if (!move) throw std::invalid_argument("Move not found: " + std::to_string(move_id));
@@ -543,8 +561,8 @@ void VemuJosekiTree::drop_stale_transpositions(const std::vector<MoveId>& moved)
   if (rows.empty()) return;
 
   auto hash_of = prepared("SELECT position_hash FROM joseki_moves WHERE move_id = ?");
-  auto remove = prepared(
-      "DELETE FROM joseki_transpositions WHERE move_id = ? AND alternative_parent_id = ?");
+  auto remove =
+      prepared("DELETE FROM joseki_transpositions WHERE move_id = ? AND alternative_parent_id = ?");
   for (const auto& [move_id, parent_id] : rows) {
     hash_of->reset();
     hash_of->bind(1, move_id);

@@ -36,13 +36,21 @@ class VemuJosekiTree {
  public:
   using MoveId = std::int64_t;
 
+  // The journal of a file the store creates. Interactive use takes the write-ahead log at once:
+  // every move viewed writes its count, which the log does without a disk flush. A bulk import
+  // into a new file writes everything in one transaction, which a rollback journal does with
+  // half the writes and without the log's files; the file then takes the log when it is next
+  // opened. An existing file always gets the log.
+  enum class NewFileJournal { WriteAheadLog, Rollback };
+
   // Opens (creating if needed) the database, the default location when no path is given, and
   // runs the schema script. A default database that does not exist yet is first built from the
   // shipped tree (DefaultJosekiTree). Logs and rethrows when the connection cannot be opened;
   // throws when the schema script fails. A missing schema script is logged and the database left
   // unchanged.
   explicit VemuJosekiTree(std::optional<std::filesystem::path> db_path = std::nullopt,
-                          const Clock& clock = default_clock());
+                          const Clock& clock = default_clock(),
+                          NewFileJournal new_file = NewFileJournal::WriteAheadLog);
   ~VemuJosekiTree();
   VemuJosekiTree(const VemuJosekiTree&) = delete;
   VemuJosekiTree& operator=(const VemuJosekiTree&) = delete;
@@ -65,6 +73,9 @@ class VemuJosekiTree {
   // --- Reading moves. Records hold every column of the row by name. ---
 
   std::optional<Row> get_move(MoveId move_id);
+  // The move's comment key alone, into `key` (empty when the move has none); false, with `key`
+  // untouched, when there is no such move. Imports ask this for every comment they attach.
+  bool read_comment_key(MoveId move_id, std::optional<std::string>& key);
   // For an absent parent the root moves in ascending move_id; otherwise the chain from the
   // parent's first child, ending at a null link, a missing row or a link seen before.
   std::vector<Row> get_children(std::optional<MoveId> parent_id);
@@ -114,6 +125,8 @@ class VemuJosekiTree {
     std::optional<bool> shicho_breaker;
   };
   void update_move(MoveId move_id, const MoveUpdate& update);
+  // update_move of the comment key alone, with one statement prepared once.
+  void set_comment_key(MoveId move_id, const std::string& comment_key);
   // Moves the move to a new point and recomputes the position hash of the move and of every
   // descendant, in one transaction. Transposition rows that name a move of the subtree (as the
   // move or as its alternative parent) are kept only while one move after the alternative parent

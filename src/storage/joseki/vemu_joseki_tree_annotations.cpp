@@ -26,18 +26,18 @@ void VemuJosekiTree::add_comment(const std::string& comment_key, const std::stri
   auto update = prepared(
       "UPDATE joseki_comments SET short_comment = ?, full_comment = ? "
       "WHERE comment_key = ? AND language = ?");
-  update->bind(1, short_comment);
-  update->bind(2, full_comment);
-  update->bind(3, comment_key);
-  update->bind(4, language);
+  update->bindNoCopy(1, short_comment);
+  update->bindNoCopy(2, full_comment);
+  update->bindNoCopy(3, comment_key);
+  update->bindNoCopy(4, language);
   if (update->exec() == 0) {
     auto insert = prepared(
         "INSERT INTO joseki_comments (comment_key, language, short_comment, "
         "full_comment) VALUES (?, ?, ?, ?)");
-    insert->bind(1, comment_key);
-    insert->bind(2, language);
-    insert->bind(3, short_comment);
-    insert->bind(4, full_comment);
+    insert->bindNoCopy(1, comment_key);
+    insert->bindNoCopy(2, language);
+    insert->bindNoCopy(3, short_comment);
+    insert->bindNoCopy(4, full_comment);
     insert->exec();
   }
   scope.commit();
@@ -240,7 +240,7 @@ std::pair<VemuJosekiTree::MoveId, bool> VemuJosekiTree::find_or_create_hashed(
   auto query = prepared(
       "SELECT move_id FROM joseki_moves WHERE position_hash = ? ORDER BY "
       "move_id LIMIT 1");
-  query->bind(1, hash);
+  query->bindNoCopy(1, hash);
   if (query->executeStep()) {
     const MoveId existing = query->getColumn(0).getInt64();
     query->reset();

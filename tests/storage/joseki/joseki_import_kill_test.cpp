@@ -1,5 +1,7 @@
 // A joseki import killed in a child process, at moments spread over its run, leaves the tree as it
-// was before the import: a sound file with the moves it had (none for a tree the import created).
+// was before the import: a sound file with the moves it had (none for a tree the import created),
+// whether a new tree starts with the write-ahead log or, as the command line's import makes it,
+// with a rollback journal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -50,8 +52,11 @@ std::int64_t moves_in(const fs::path& path) {
   return db.execAndGet("SELECT COUNT(*) FROM joseki_moves").getInt64();
 }
 
-void import(const fs::path& path, const std::string& sgf) {
-  VemuJosekiTree tree(path);
+using Journal = VemuJosekiTree::NewFileJournal;
+
+void import(const fs::path& path, const std::string& sgf,
+            Journal journal = Journal::WriteAheadLog) {
+  VemuJosekiTree tree(path, default_clock(), journal);
   JosekiImporter(tree).import_text(sgf);
 }
 
@@ -71,10 +76,17 @@ TEST(JosekiImportKill, KilledImportLeavesTheTreeAsItWas) {
   ASSERT_GT(complete[0], 6000);
 
   int interrupted = 0;
-  for (const bool existing : {false, true}) {
+  struct Case {
+    const char* name;
+    bool existing;
+    Journal journal;
+  };
+  for (const Case& c :
+       {Case{"new", false, Journal::WriteAheadLog}, Case{"new-rollback", false, Journal::Rollback},
+        Case{"existing", true, Journal::WriteAheadLog}}) {
+    const bool existing = c.existing;
     for (const int percent : {10, 40, 70}) {
-      const fs::path path =
-          folder / ((existing ? "existing" : "new") + std::to_string(percent) + ".db");
+      const fs::path path = folder / (c.name + std::to_string(percent) + ".db");
       std::int64_t before = 0;
       if (existing) {
         import(path, small);
@@ -84,7 +96,7 @@ TEST(JosekiImportKill, KilledImportLeavesTheTreeAsItWas) {
       const pid_t child = fork();
       if (child == 0) {
         try {
-          import(path, pattern);
+          import(path, pattern, c.journal);
         } catch (...) {
           _exit(3);
         }

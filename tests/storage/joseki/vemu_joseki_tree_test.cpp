@@ -326,6 +326,29 @@ TEST(VemuJosekiTreeOpening, MissingSchemaLeavesTheDatabaseUnchanged) {
   EXPECT_THROW(VemuJosekiTree(folder / "no" / "such" / "folder.db"), SQLite::Exception);
 }
 
+// A new file asked for a rollback journal keeps it, with full syncing, until its next opening,
+// which gives it the write-ahead log; an existing file gets the log whatever is asked.
+TEST(VemuJosekiTreeOpening, NewFileStartsWithTheJournalAskedFor) {
+  testing::TempFolder folder;
+  const auto journal = [](const std::filesystem::path& path) {
+    return SQLite::Database(path.string()).execAndGet("PRAGMA journal_mode").getString();
+  };
+  const auto rollback = VemuJosekiTree::NewFileJournal::Rollback;
+  {
+    VemuJosekiTree tree(folder / "new.db", default_clock(), rollback);
+    tree.add_child(std::nullopt, 16, 4);
+  }
+  EXPECT_EQ(journal(folder / "new.db"), "delete");
+  EXPECT_FALSE(std::filesystem::exists(folder / "new.db-journal"));
+  {
+    VemuJosekiTree tree(folder / "new.db", default_clock(), rollback);
+    EXPECT_EQ(tree.get_total_moves(), 1);
+  }
+  EXPECT_EQ(journal(folder / "new.db"), "wal");
+  { VemuJosekiTree tree(folder / "logged.db"); }
+  EXPECT_EQ(journal(folder / "logged.db"), "wal");
+}
+
 TEST(VemuJosekiTreeOpening, DefaultLocationStartsFromTheShippedDatabase) {
   testing::TempFolder folder;
   const char* old_home = std::getenv("HOME");
