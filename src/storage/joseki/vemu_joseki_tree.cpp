@@ -61,19 +61,35 @@ void VemuJosekiTree::Savepoint::commit() {
 }
 
 VemuJosekiTree::Batch::Batch(VemuJosekiTree& tree) : tree_(tree) {
-  tree_.prepared("SAVEPOINT joseki_batch")->exec();
+  // Counted before its savepoint, which then joins a new file's open transaction (if any).
   ++tree_.batches_;
+  try {
+    tree_.prepared("SAVEPOINT joseki_batch")->exec();
+  } catch (...) {
+    --tree_.batches_;
+    throw;
+  }
 }
 
 VemuJosekiTree::Batch::~Batch() {
   if (done_) return;
+  if (tree_.is_open()) {
+    // Still counted while rolling back, so that a new file's open transaction is not committed
+    // first.
+    try {
+      tree_.prepared("ROLLBACK TO joseki_batch")->exec();
+      tree_.prepared("RELEASE joseki_batch")->exec();
+    } catch (const std::exception& e) {
+      logger().error("Rollback failed: {}", e.what());
+    }
+  }
   --tree_.batches_;
-  if (!tree_.is_open()) return;
+  if (tree_.batches_ > 0 || !tree_.is_open()) return;
+  // A new file keeps its tables.
   try {
-    tree_.prepared("ROLLBACK TO joseki_batch")->exec();
-    tree_.prepared("RELEASE joseki_batch")->exec();
+    tree_.finish_creating();
   } catch (const std::exception& e) {
-    logger().error("Rollback failed: {}", e.what());
+    logger().error("The new tree {} was not written: {}", tree_.db_path_.string(), e.what());
   }
 }
 
@@ -81,6 +97,7 @@ void VemuJosekiTree::Batch::commit() {
   tree_.prepared("RELEASE joseki_batch")->exec();
   --tree_.batches_;
   done_ = true;
+  if (tree_.batches_ == 0) tree_.finish_creating();
 }
 
 VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, const Clock& clock,
@@ -118,14 +135,25 @@ VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, con
   } catch (const std::exception& e) {
     logger().warn("Keeping the default journal of {}: {}", db_path_.string(), e.what());
   }
-  ensure_schema();
   if (fresh) db_->exec(log ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+  if (fresh && !log) {
+    db_->exec("BEGIN");
+    creating_ = true;
+  }
+  ensure_schema();
   logger().info("VemuJoseki Tree initialized: {}", db_path_.string());
 }
 
 VemuJosekiTree::~VemuJosekiTree() { close(); }
 
 void VemuJosekiTree::close() {
+  if (db_ && creating_) {
+    try {
+      finish_creating();
+    } catch (const std::exception& e) {
+      logger().error("The new tree {} was not written: {}", db_path_.string(), e.what());
+    }
+  }
   literal_statements_.clear();
   statements_.clear();
   db_.reset();
@@ -140,7 +168,23 @@ VemuJosekiTree::CachedStatement::CachedStatement(SQLite::Statement& statement)
 VemuJosekiTree::CachedStatement::~CachedStatement() { statement_.tryReset(); }
 
 VemuJosekiTree::CachedStatement VemuJosekiTree::prepared(const std::string& sql) {
+  if (creating_ && batches_ == 0) finish_creating();
   return CachedStatement(statement_for(sql));
+}
+
+void VemuJosekiTree::finish_creating() {
+  if (!creating_) return;
+  creating_ = false;
+  try {
+    db().exec("COMMIT");
+  } catch (...) {
+    try {
+      db().exec("ROLLBACK");
+    } catch (const std::exception& e) {
+      logger().error("Rollback failed: {}", e.what());
+    }
+    throw;
+  }
 }
 
 SQLite::Statement& VemuJosekiTree::statement_for(const std::string& sql) {
@@ -180,6 +224,11 @@ void VemuJosekiTree::ensure_schema() {
   std::stringstream script;
   script << in.rdbuf();
   try {
+    // A new file's tables go into its open transaction (see NewFileJournal).
+    if (creating_) {
+      db().exec(script.str());
+      return;
+    }
     SQLite::Transaction transaction(db());
     db().exec(script.str());
     transaction.commit();

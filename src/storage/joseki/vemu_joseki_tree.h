@@ -41,6 +41,11 @@ class VemuJosekiTree {
   // into a new file writes everything in one transaction, which a rollback journal does with
   // half the writes and without the log's files; the file then takes the log when it is next
   // opened. An existing file always gets the log.
+  //
+  // With Rollback the new file's tables are created in a transaction that the first Batch joins,
+  // so that they and the batch's rows are written together; any statement outside a batch, and
+  // close(), commits them first. A failing commit of that transaction rolls the tables back too,
+  // leaving the file empty.
   enum class NewFileJournal { WriteAheadLog, Rollback };
 
   // Opens (creating if needed) the database, the default location when no path is given, and
@@ -263,6 +268,7 @@ class VemuJosekiTree {
   // so its address finds the statement without copying and hashing the text on every use.
   template <std::size_t N>
   CachedStatement prepared(const char (&sql)[N]) {
+    if (creating_ && batches_ == 0) finish_creating();
     SQLite::Statement*& slot = literal_statements_[sql];
     if (slot == nullptr) slot = &statement_for(std::string(sql, N - 1));
     return CachedStatement(*slot);
@@ -270,6 +276,8 @@ class VemuJosekiTree {
   // The store's statement for the SQL text, prepared on first use.
   SQLite::Statement& statement_for(const std::string& sql);
   void ensure_schema();
+  // Commits the transaction that creates a new file's tables (see NewFileJournal), if open.
+  void finish_creating();
   // insert_move and add_child with the position hash already computed.
   MoveId insert_row(int x, int y, std::optional<MoveId> parent_id, const std::string& move_quality,
                     const std::string& position_eval, const std::optional<std::string>& comment_key,
@@ -308,6 +316,8 @@ class VemuJosekiTree {
   std::unordered_map<const char*, SQLite::Statement*> literal_statements_;
   // Open Batch scopes.
   int batches_ = 0;
+  // The transaction creating a new file's tables is open (NewFileJournal::Rollback).
+  bool creating_ = false;
   const Clock& clock_;
 };
 

@@ -347,6 +347,21 @@ TEST(VemuJosekiTreeOpening, NewFileStartsWithTheJournalAskedFor) {
   EXPECT_EQ(journal(folder / "new.db"), "wal");
   { VemuJosekiTree tree(folder / "logged.db"); }
   EXPECT_EQ(journal(folder / "logged.db"), "wal");
+
+  // The tables are created in the transaction the first batch joins: a batch that is committed
+  // brings them and its moves; one that is abandoned leaves the tables alone.
+  for (const bool commit : {true, false}) {
+    const auto path = folder / (commit ? "batch.db" : "abandoned.db");
+    {
+      VemuJosekiTree tree(path, default_clock(), rollback);
+      VemuJosekiTree::Batch batch(tree);
+      tree.add_child(std::nullopt, 16, 4);
+      tree.add_child(std::nullopt, 4, 4);
+      if (commit) batch.commit();
+    }
+    VemuJosekiTree tree(path);
+    EXPECT_EQ(tree.get_total_moves(), commit ? 2 : 0) << path;
+  }
 }
 
 TEST(VemuJosekiTreeOpening, DefaultLocationStartsFromTheShippedDatabase) {
