@@ -189,9 +189,11 @@ class PreparedQueue {
 
 // The page cache of a connection during a bulk import, in KiB. An import inserts into the table
 // and five indexes; a cache that holds the index pages keeps them from being written out again
-// and again (64 MiB imported the 100,000-game archive as fast as 256 MiB, with a third of the
-// memory). Memory is taken only as pages are used, and given back when the import ends.
-constexpr int kBulkCacheKiB = 64 * 1024;
+// and again. Every page of the cache is fresh memory, first written at a page fault, and faults
+// are slow on virtual machines: on the 100,000-game archive 16 MiB imported 5-10 % faster than
+// 64 MiB (19,000 page faults instead of 32,000), while 4 and 8 MiB wrote more and gained
+// nothing. Memory is taken only as pages are used, and given back when the import ends.
+constexpr int kBulkCacheKiB = 16 * 1024;
 
 // Connection settings for the length of one bulk import, put back by the destructor (outside
 // any transaction).

@@ -255,7 +255,7 @@ void PositionIndexWriter::flush() {
   std::vector<std::size_t> starts(kBuckets + 1, 0);
   for (const IndexEntry& e : entries_) ++starts[static_cast<std::size_t>(bucket_of(e.key)) + 1];
   for (std::size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
-  std::vector<IndexEntry>& grouped = grouped_;
+  auto& grouped = grouped_;
   grouped.resize(entries_.size());
   std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
   for (const PendingGame& game : games_) {

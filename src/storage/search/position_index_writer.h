@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "core/search/game_moves.h"
+#include "core/util/huge_pages.h"
 
 namespace vemu::search {
 
@@ -154,11 +155,12 @@ class PositionIndexWriter {
   std::vector<PendingGame> games_;
   // The compact moves and the positions of the pending games, one after another: the memory
   // of the prepared games stays with their caller (an import gives it back to the thread that
-  // took it), and these buffers are reused from flush to flush.
+  // took it), and these buffers are reused from flush to flush. The positions of 10,000 games
+  // take about 20 MB, in huge pages.
   std::vector<unsigned char> moves_;
-  std::vector<IndexEntry> entries_;
+  std::vector<IndexEntry, HugePageAllocator<IndexEntry>> entries_;
   // Scratch space reused from flush to flush.
-  std::vector<IndexEntry> grouped_;
+  std::vector<IndexEntry, HugePageAllocator<IndexEntry>> grouped_;
   std::vector<IndexEntry> sorted_;
   std::vector<unsigned char> blob_;
 };

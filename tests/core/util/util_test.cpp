@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "core/util/clock.h"
+#include "core/util/huge_pages.h"
 #include "core/util/iso_time.h"
 #include "core/util/paths.h"
 #include "core/util/random.h"
@@ -152,6 +154,21 @@ TEST(Paths, StudyDatabaseBesideTheProgramMovesHomeOnce) {
   paths::set_install_dir(std::nullopt);
   if (old_home) setenv("HOME", saved.c_str(), 1);
   std::filesystem::remove_all(temp);
+}
+
+// A vector in the huge-page allocator keeps its values across growth past the threshold (where
+// its memory moves from the ordinary allocator to a 2 MiB-aligned mapping) and back down.
+TEST(HugePageAllocator, GrowsPastTheThresholdKeepingValues) {
+  std::vector<std::uint64_t, HugePageAllocator<std::uint64_t>> values;
+  const std::size_t count = huge_pages::kThreshold / sizeof(std::uint64_t) * 3;
+  for (std::size_t i = 0; i < count; ++i) values.push_back(i * 7);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(values.data()) % (std::size_t{2} << 20), 0u);
+  bool kept = true;
+  for (std::size_t i = 0; i < count; ++i) kept = kept && values[i] == i * 7;
+  EXPECT_TRUE(kept);
+  values.resize(10);
+  values.shrink_to_fit();
+  EXPECT_EQ(values.back(), 63u);
 }
 
 }  // namespace
