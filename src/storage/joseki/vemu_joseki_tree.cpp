@@ -135,12 +135,13 @@ VemuJosekiTree::VemuJosekiTree(std::optional<std::filesystem::path> db_path, con
   } catch (const std::exception& e) {
     logger().warn("Keeping the default journal of {}: {}", db_path_.string(), e.what());
   }
-  if (fresh) db_->exec(log ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
   if (fresh && !log) {
+    db_->exec("PRAGMA synchronous=FULL");
     db_->exec("BEGIN");
     creating_ = true;
   }
   ensure_schema();
+  if (fresh && log) db_->exec("PRAGMA synchronous=NORMAL");
   logger().info("VemuJoseki Tree initialized: {}", db_path_.string());
 }
 
