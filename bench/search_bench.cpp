@@ -171,7 +171,7 @@ void BM_WriteIndex(benchmark::State& state) {
     fs::remove(copy);
     SQLite::Database db(copy, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     // The settings of a games collection during an import.
-    db.exec("PRAGMA page_size=16384; PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536");
+    db.exec("PRAGMA page_size=16384; PRAGMA temp_store=MEMORY; PRAGMA cache_size=-16384");
     state.ResumeTiming();
     {
       SQLite::Transaction transaction(db);

@@ -267,8 +267,7 @@ class EarlyWriteback {
     if (folder_ < 0) return;
     thread_ = std::jthread([this](const std::stop_token& stop) {
       std::unique_lock lock(mutex_);
-      while (!wake_.wait_for(lock, stop, kInterval, [] { return false; }) &&
-             !stop.stop_requested()) {
+      while (!wake_.wait_for(lock, stop, kInterval, [&stop] { return stop.stop_requested(); })) {
         lock.unlock();
         ::syncfs(folder_);
         lock.lock();
